@@ -1,17 +1,33 @@
 #!/bin/sh
-# A short sample session of talo: help, "?" help at several points, a
-# syntax error with its caret, and the session options.
-set -e
+# The demo: start talo-sim on a loopback address of its own, run a sample
+# session of talo against it (examples/demo.talo), stop the simulator.
+set -eu
 build=${1:-build}
-exec "$build/src/talo" \
-  "HELP" \
-  "?" \
-  "ADD VDISK Quabex ?" \
-  "SHOW ?" \
-  "SET OPTIONS ?" \
-  "SET OPTIONS ON_ERROR=?" \
-  "SET OPTIONS DISPLAY_WIDTH=?" \
-  "SET OPTIONS DISPLAY_WIDTH=100 NORETRIES" \
-  "SHOW OPTIONS" \
-  "SHOW OPTONS" \
-  "EXIT"
+here=$(dirname "$0")
+address="127.77.$(( $$ / 250 % 250 )).$(( $$ % 250 + 1 ))"
+log=$(mktemp "${TMPDIR:-/tmp}/talo-demo-sim.XXXXXX")
+
+"$build/sim/talo-sim" --address "$address" >"$log" 2>&1 &
+sim=$!
+trap 'kill "$sim" 2>/dev/null || true; wait "$sim" 2>/dev/null || true; rm -f "$log"' EXIT INT TERM
+
+# Wait (at most 10 s) until the simulator says it is ready.
+tries=0
+until grep -q 'ready' "$log"; do
+  tries=$((tries + 1))
+  if [ "$tries" -gt 100 ] || ! kill -0 "$sim" 2>/dev/null; then
+    echo "talo-sim did not start:" >&2
+    cat "$log" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+echo "talo-sim is serving its demo array on $address"
+
+status=0
+"$build/src/talo" \
+  "SET OPTIONS NOCOMMAND_DELAY" \
+  "SELECT MANAGER $address USERNAME=administrator PASSWORD=password" \
+  "FILE $here/demo.talo" </dev/null || status=$?
+echo
+exit "$status"
