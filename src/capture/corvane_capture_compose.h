@@ -11,14 +11,25 @@ struct _token_info;
 inline constexpr size_t ss_capture_command_size = 2048;
 inline constexpr size_t ss_capture_value_limit = 128;
 
+// The object whose lines are being composed, as messages name it: its kind
+// ("host") and its name as the array gave it.
+void ss_capture_object(const char* kind, const char* name);
+
+// Every value from the array is checked before it goes into a line: one
+// that holds a control character, a byte outside ASCII or a double quote,
+// or that the command language would not read back as the same single
+// value, refuses the line with a message naming the object and the value.
 int start_command(const char* text);
-int keyword_only(const char* text);
-int quote_only(const char* text);
+int keyword_only(const char* text);                    // a keyword of TALO's own
+int value_only(const char* what, const char* value);  // a bare value, such as a LUN number
+int quote_only(const char* text);                     // a quoted name
 int keyword_eq_string(const char* keyword, const char* value);
 int keyword_eq_quote_string(const char* keyword, const char* value);
 int add_to_command(const char* text);
+// Writes the line once the real parser read it as one complete command.
 int write_command();
 int comment_only(const char* text);
+// Comment text keeps its printable characters only.
 int write_comments(const char* text);
 // The command composed so far.
 const char* ss_capture_command();

@@ -1,6 +1,7 @@
 #include "corvane_capture_script.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,7 +12,9 @@
 #include "corvane_configuration.h"
 #include "corvane_confirm.h"
 #include "corvane_memory.h"
+#include "corvane_open_file.h"
 #include "corvane_seams.h"
+#include "corvane_text_cleanup.h"
 
 const char* const step_names[ss_capture_step_count] = {"Step1A", "Step1B", "Step1C", "Step2", "Step3"};
 
@@ -42,25 +45,44 @@ void print_write_failure(int error) {
 
 void print_stream_error() { std::fprintf(OutFile, "\nError: Input stream error:\n       %s", std::strerror(errno)); }
 
+// Whether the command loop would run a line, judged as the loop judges it:
+// trailing blanks, control characters and 8-bit bytes are cut, then a line
+// that is empty or whose first non-blank is "!" is skipped.
+struct run_judge {
+    bool leading = true, comment = false, real = false;
+    void feed(int c) {
+        auto byte = static_cast<unsigned char>(c == '\0' ? '\x7f' : c);  // as the reader takes a NUL
+        if (leading) {
+            if (byte == ' ') return;
+            leading = false;
+            comment = byte == '!';
+        }
+        if (static_cast<signed char>(byte) > 32) real = true;
+    }
+    bool runs() const { return !leading && !comment && real; }
+};
+
 // Reads the first `limit` bytes of the next line into `prefix` (stopping
 // after a line feed): the count read, 0 at the end of the stream.
-size_t read_prefix(FILE* stream, char* prefix, size_t limit) {
+size_t read_prefix(FILE* stream, char* prefix, size_t limit, run_judge& judge) {
     size_t n = 0;
     int c;
     while (n < limit && (c = std::getc(stream)) != EOF) {
         prefix[n++] = static_cast<char>(c);
         if (c == '\n') break;
+        judge.feed(c);
     }
     return n;
 }
 
 // Reads past the rest of a line whose prefix did not end it, folding its
 // bytes when `sum` is given.
-void finish_line(FILE* stream, const char* prefix, size_t n, uint32_t* sum) {
+void finish_line(FILE* stream, const char* prefix, size_t n, uint32_t* sum, run_judge& judge) {
     if (n == 0 || prefix[n - 1] == '\n') return;
     for (int c; (c = std::getc(stream)) != EOF;) {
         if (sum) *sum = fold_byte(*sum, static_cast<unsigned char>(c));
         if (c == '\n') return;
+        judge.feed(c);
     }
 }
 
@@ -69,11 +91,14 @@ bool is_marker_line(const char* prefix, size_t n, const char* marker, size_t len
 }
 
 // The number after the end marker, read in base 16 up to the first other
-// character; false when it does not fit in 64 bits (it cannot match then).
-bool read_hex(FILE* stream, unsigned long long& value) {
+// character, and the rest of the line; false when the number does not fit
+// in 64 bits (it cannot match then).
+bool read_hex(FILE* stream, unsigned long long& value, run_judge& judge) {
     value = 0;
     bool fits = true;
-    for (int c; (c = std::getc(stream)) != EOF;) {
+    int c;
+    while ((c = std::getc(stream)) != EOF && c != '\n') {
+        judge.feed(c);
         int digit = c >= '0' && c <= '9'   ? c - '0'
                     : c >= 'a' && c <= 'f' ? c - 'a' + 10
                     : c >= 'A' && c <= 'F' ? c - 'A' + 10
@@ -82,7 +107,83 @@ bool read_hex(FILE* stream, unsigned long long& value) {
         if (value >> 60) fits = false;
         value = (value << 4) | static_cast<unsigned>(digit);
     }
+    if (c != EOF && c != '\n') {
+        const char rest = 'x';  // a line the number did not end
+        finish_line(stream, &rest, 1, nullptr, judge);
+    }
     return fits;
+}
+
+// Finds the start marker: the lines before it, the first of them the
+// command loop would run (0 when none); false when there is no marker.
+bool find_start_marker(FILE* stream, uint32_t& lines_before, uint32_t& first_command) {
+    char prefix[2 + start_length];
+    lines_before = 0;
+    first_command = 0;
+    for (;;) {
+        run_judge judge;
+        size_t n = read_prefix(stream, prefix, sizeof prefix, judge);
+        if (n == 0) return false;
+        if (is_marker_line(prefix, n, start_marker, start_length)) return true;
+        finish_line(stream, prefix, n, nullptr, judge);
+        ++lines_before;
+        if (judge.runs() && first_command == 0) first_command = lines_before;
+    }
+}
+
+// What a step's run left to do at the commit: its sealed script, waiting
+// to replace the target, or an older file to remove.
+struct staged_step {
+    std::string target;
+    std::string temp;
+    bool unneeded = false;
+};
+staged_step staged_steps[ss_capture_step_count];
+
+// A private name beside the target: the rename stays within one file system.
+std::string temp_name_for(const std::string& target) {
+    size_t slash = target.rfind('/');
+    std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    return folder + "." + base + ".XXXXXX";
+}
+
+mode_t usual_mode() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+const char* kind_of(mode_t mode) {
+    if (S_ISLNK(mode)) return "symbolic link";
+    if (S_ISFIFO(mode)) return "FIFO";
+    if (S_ISDIR(mode)) return "folder";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "device";
+    if (S_ISSOCK(mode)) return "socket";
+    return "special file";
+}
+
+// 1, after saying so, when something other than a regular file stands at
+// the name: it is neither followed, nor replaced, nor removed.
+int refuse_other_than_file(const char* target) {
+    struct stat info {};
+    if (lstat(target, &info) != 0) {
+        if (errno == ENOENT) return 0;
+        std::fprintf(OutFile, "\nError: Open of %s failed, %s", target, std::strerror(errno));
+        return 1;
+    }
+    if (S_ISREG(info.st_mode)) return 0;
+    std::fprintf(OutFile, "\nError: %s is a %s, not a regular file: it is left as it is", target,
+                 kind_of(info.st_mode));
+    return 1;
+}
+
+// A text from the selection in a comment line: printable characters only.
+std::string comment_text(const char* text) {
+    std::string kept = text ? text : "";
+    ss_remove_unprintable_chars(kept.data());
+    kept.resize(std::strlen(kept.c_str()));
+    return kept;
 }
 
 }  // namespace
@@ -146,19 +247,25 @@ int ss_open_config_file(_parseblk* pb, int step) {
     if (cs.to_file) {
         char* name = ss_generate_capture_filename(pb, step);
         std::fprintf(OutFile, "\nGenerating file %s", name);
-        int fd = open(name, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        staged_step& staged = staged_steps[step];
+        staged = {name, "", false};
+        ss_deallocate_mem(name, ss_module, __LINE__);
+        cs.file_name = staged.target;
+        if (refuse_other_than_file(staged.target.c_str())) return 1;
+        // The script goes to a private file of its own beside the target,
+        // which it replaces only once every step is sealed.
+        std::string temp = temp_name_for(staged.target);
+        int fd = mkostemp(temp.data(), O_CLOEXEC);
         cs.config_file = fd >= 0 ? fdopen(fd, "w+") : nullptr;
         if (!cs.config_file) {
-            std::fprintf(OutFile, "\nError: Open of %s failed, %s", name, std::strerror(errno));
+            std::fprintf(OutFile, "\nError: Open of %s failed, %s", staged.target.c_str(), std::strerror(errno));
             if (fd >= 0) {
                 close(fd);
-                std::remove(name);
+                unlink(temp.c_str());
             }
-            ss_deallocate_mem(name, ss_module, __LINE__);
             return 1;
         }
-        cs.file_name = name;
-        ss_deallocate_mem(name, ss_module, __LINE__);
+        staged.temp = temp;
         if (write_comment("")) return 1;
         cs.sealing = true;
         if (write_comment(start_marker)) return 1;
@@ -169,9 +276,8 @@ int ss_open_config_file(_parseblk* pb, int step) {
     char line[256];
     std::snprintf(line, sizeof line, "CAPTURE CONFIGURATION %s on %s", step_names[step], cs.time_text);
     if (write_comment("") || write_comment(line) || write_comment("")) return 1;
-    if (ss_write_script("! Manager: ", 11) || write_text(s->manager_name ? s->manager_name : "") ||
-        write_text("\n") || ss_write_script("! System: ", 10) || write_text(s->cell_name ? s->cell_name : "") ||
-        write_text("\n"))
+    if (write_comment(("Manager: " + comment_text(s->manager_name)).c_str()) ||
+        write_comment(("System: " + comment_text(s->cell_name)).c_str()))
         return 1;
     std::snprintf(line, sizeof line, "TALO Build %s for DORN Version %s", "7", "3.2");
     return write_comment("") || write_comment(line) || write_comment("");
@@ -184,8 +290,15 @@ int ss_do_edc() {
     char line[64];
     std::snprintf(line, sizeof line, "%s%x", end_marker, cs.checksum);
     if (write_comment(line)) return 1;
-    // Buffered writes fail here, not when they were made.
-    if (std::fflush(cs.config_file) != 0) {
+    // Buffered writes fail here, not when they were made; a sealed script
+    // is on the disk before it replaces an older one.
+    if (std::fflush(cs.config_file) != 0 || fsync(fileno(cs.config_file)) != 0) {
+        cs.write_failed = true;
+        print_write_failure(errno);
+        return 1;
+    }
+    // Private while it was written; the mode of any new file once sealed.
+    if (cs.to_file && fchmod(fileno(cs.config_file), usual_mode()) != 0) {
         cs.write_failed = true;
         print_write_failure(errno);
         return 1;
@@ -204,7 +317,16 @@ int ss_close_config_file(_parseblk*, int status, int step) {
             std::fprintf(OutFile, "\nError: Cannot close ouput file.  Error detected:\n       %s", std::strerror(error));
             status = 1;
         }
-        if (status != 0 || !cs.file_needed) std::remove(cs.file_name.c_str());
+        staged_step& staged = staged_steps[step];
+        if (status != 0 || !cs.file_needed) {
+            unlink(staged.temp.c_str());
+            staged.temp.clear();
+        }
+        // An older file of an unnecessary step goes when the new set comes.
+        staged.unneeded = status == 0 && !cs.file_needed;
+    } else if (cs.to_file) {
+        // The step failed before its script could be opened.
+        staged_steps[step].temp.clear();
     } else if (cs.config_file) {
         std::fflush(cs.config_file);
         cs.config_file = nullptr;
@@ -223,46 +345,74 @@ int ss_close_config_file(_parseblk*, int status, int step) {
 
 void ss_abandon_config_file() {
     ss_capture_script& cs = config_script;
-    if (!cs.to_file || !cs.config_file) return;
-    std::fclose(cs.config_file);
+    if (cs.to_file && cs.config_file) std::fclose(cs.config_file);
     cs.config_file = nullptr;
-    std::remove(cs.file_name.c_str());
+    ss_discard_capture_files();
+}
+
+void ss_discard_capture_files() {
+    for (staged_step& staged : staged_steps) {
+        if (!staged.temp.empty()) unlink(staged.temp.c_str());
+        staged = {};
+    }
+}
+
+int ss_commit_capture_files() {
+    // Whatever came to stand at a step's name while the capture ran is left
+    // alone, and then no file of the new set replaces the old.
+    for (const staged_step& staged : staged_steps) {
+        if ((!staged.temp.empty() || staged.unneeded) && refuse_other_than_file(staged.target.c_str())) {
+            ss_discard_capture_files();
+            return 1;
+        }
+    }
+    int status = 0;
+    for (staged_step& staged : staged_steps) {
+        if (staged.temp.empty()) continue;
+        if (status == 0 && std::rename(staged.temp.c_str(), staged.target.c_str()) != 0) {
+            std::fprintf(OutFile, "\nError: Cannot write %s, %s", staged.target.c_str(), std::strerror(errno));
+            status = 1;
+        }
+        if (status != 0) unlink(staged.temp.c_str());
+        staged.temp.clear();
+    }
+    for (staged_step& staged : staged_steps) {
+        struct stat info {};
+        if (status == 0 && staged.unneeded && lstat(staged.target.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            unlink(staged.target.c_str());
+        staged = {};
+    }
+    return status;
 }
 
 int check_for_overwrite(_parseblk* pb) {
     bool any = false;
     for (int step = 0; step < ss_capture_step_count; ++step) {
         char* name = ss_generate_capture_filename(pb, step);
-        if (FILE* existing = std::fopen(name, "r")) {
-            std::fclose(existing);
-            if (!any) std::fputs("\nThe following file(s) already exist:", OutFile);
-            any = true;
-            std::fprintf(OutFile, "\n   %s", name);
-        }
+        std::string target = name;
         ss_deallocate_mem(name, ss_module, __LINE__);
+        // Looked at, never opened: a FIFO there must not hang the check.
+        struct stat info {};
+        if (lstat(target.c_str(), &info) != 0) continue;
+        if (refuse_other_than_file(target.c_str())) return 1;
+        if (!any) std::fputs("\nThe following file(s) already exist:", OutFile);
+        any = true;
+        std::fprintf(OutFile, "\n   %s", target.c_str());
     }
     if (!any) return 0;
     return ss_are_you_sure("\n\nThe above file(s) will be overwritten if you continue") == 0 ? 0 : 1;
 }
 
 int ss_validate_header(FILE* stream, uint32_t* lines_before) {
-    char prefix[2 + start_length];
-    uint32_t count = 0;
-    for (;;) {
-        size_t n = read_prefix(stream, prefix, sizeof prefix);
-        if (n == 0) return 1;
-        if (is_marker_line(prefix, n, start_marker, start_length)) break;
-        finish_line(stream, prefix, n, nullptr);
-        ++count;
-    }
+    uint32_t first_command = 0;
+    if (!find_start_marker(stream, *lines_before, first_command)) return 1;
     std::rewind(stream);
-    *lines_before = count;
     return 0;
 }
 
 int ss_validate_stream(FILE* stream) {
-    uint32_t before = 0;
-    if (ss_validate_header(stream, &before) != 0) {
+    uint32_t before = 0, outside = 0;
+    if (!find_start_marker(stream, before, outside)) {
         if (std::ferror(stream)) {
             print_stream_error();
             return 1;
@@ -270,37 +420,56 @@ int ss_validate_stream(FILE* stream) {
         std::fputs("\nError: Not a CAPTURE generated script", OutFile);
         return 1;
     }
+    std::rewind(stream);
     char prefix[2 + end_length];
-    for (uint32_t i = 0; i < before; ++i) finish_line(stream, prefix, read_prefix(stream, prefix, sizeof prefix), nullptr);
-    uint32_t sum = ss_edc_seed;
+    for (uint32_t i = 0; i < before; ++i) {
+        run_judge judge;
+        finish_line(stream, prefix, read_prefix(stream, prefix, sizeof prefix, judge), nullptr, judge);
+    }
+    uint32_t sum = ss_edc_seed, line = before;
+    bool sealed = false, matches = false;
     for (;;) {
-        size_t n = read_prefix(stream, prefix, sizeof prefix);
-        if (std::ferror(stream)) {
-            print_stream_error();
-            return 1;
-        }
+        run_judge judge;
+        size_t n = read_prefix(stream, prefix, sizeof prefix, judge);
         if (n == 0) break;
-        if (is_marker_line(prefix, n, end_marker, end_length)) {
+        ++line;
+        if (!sealed && is_marker_line(prefix, n, end_marker, end_length)) {
             unsigned long long written = 0;
-            if (read_hex(stream, written) && written == sum) {
-                std::fputs("\nUnmodified CAPTURE script between checksum start and end", OutFile);
-                return 0;
-            }
-            std::fputs("\nError: CAPTURE script has been modified", OutFile);
-            return 1;
+            matches = read_hex(stream, written, judge) && written == sum;
+            sealed = true;
+        } else if (!sealed) {
+            sum = ss_edc_fold(sum, prefix, n);
+            finish_line(stream, prefix, n, &sum, judge);
+            continue;
+        } else {
+            finish_line(stream, prefix, n, nullptr, judge);
         }
-        sum = ss_edc_fold(sum, prefix, n);
-        finish_line(stream, prefix, n, &sum);
+        // The end line and what follows it run on replay too, unsealed.
+        if (judge.runs() && outside == 0) outside = line;
+    }
+    if (std::ferror(stream)) {
+        print_stream_error();
+        return 1;
+    }
+    if (sealed && matches && outside == 0) {
+        std::fputs("\nUnmodified CAPTURE script between checksum start and end", OutFile);
+        return 0;
     }
     std::fputs("\nError: CAPTURE script has been modified", OutFile);
+    if (!sealed)
+        std::fputs("\n       it has no end line: the script is incomplete", OutFile);
+    else if (outside != 0)
+        std::fprintf(OutFile, "\n       line %u, outside the lines the checksum seals, would run as a command",
+                     outside);
     return 1;
 }
 
 int ss_validate_configuration_dispatch(_parseblk* pb) {
     const char* name = pb->state->capture_file_name ? pb->state->capture_file_name : "";
-    FILE* stream = std::fopen(name, "r");
+    const char* reason = "";
+    FILE* stream = ss_open_for_reading(name, &reason);
     if (!stream) {
-        std::fprintf(OutFile, "\nError: Open of %s failed, %s", name, std::strerror(errno));
+        std::fprintf(OutFile, "\nError: Open of %s failed, %s", name, reason);
         return 1;
     }
     int status = ss_validate_stream(stream);

@@ -46,8 +46,15 @@ int ss_open_config_file(_parseblk* pb, int step);
 int ss_close_config_file(_parseblk* pb, int status, int step);
 int ss_do_edc();
 int check_for_overwrite(_parseblk* pb);
-// Removes the open step file without sealing it (the program is about to end).
+// Removes the open step file without sealing it, and every staged one (the
+// program is about to end).
 void ss_abandon_config_file();
+// Each step writes a private file beside its target. When every step
+// succeeded, the sealed scripts replace their targets and the older files of
+// unnecessary steps go: 0, or 1 after saying why nothing was replaced.
+int ss_commit_capture_files();
+// A failed capture: its files go, an earlier set stays as it was.
+void ss_discard_capture_files();
 
 // Finds the start marker: 0 and the number of lines before it (stream
 // rewound), or 1 when there is none.

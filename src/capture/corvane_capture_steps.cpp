@@ -11,9 +11,11 @@
 #include "corvane_capture_compose.h"
 #include "corvane_catalogue.h"
 #include "corvane_exchange.h"
+#include "corvane_interrupt.h"
 #include "corvane_kinds.h"
 #include "corvane_memory.h"
 #include "corvane_object.h"
+#include "corvane_text_cleanup.h"
 #include "corvane_token.h"
 #include "corvane_token_scan.h"
 
@@ -35,7 +37,9 @@ struct add_group_entry {
 };
 
 default_group_record default_group;
-std::vector<add_group_entry> add_group;  // in the order read: written newest first
+// In the order the system lists them, and written so: a rebuilt system
+// lists them in the same order, and its capture gives the same script.
+std::vector<add_group_entry> add_group;
 std::string cnames[2];
 bool names_changed = false;
 std::string object_name;  // the object whose commands are being composed
@@ -46,6 +50,34 @@ std::string object_name;  // the object whose commands are being composed
 std::unordered_map<const _object_info*, _token_info*> kept_by_entry;
 std::unordered_map<std::string, _token_info*> kept_by_id;
 bool keep_reply = false;  // set by a generator: the reply it saw is kept
+std::vector<std::string> left_out;  // snapshots read and not written
+
+bool ends_with_active(const char* name) {
+    size_t n = std::strlen(name);
+    return n >= active_length && std::strcmp(name + n - active_length, active_suffix) == 0;
+}
+
+// How messages name the objects of each kind the capture reads.
+const char* kind_text(int kind) {
+    switch (kind) {
+    case kind_system: return "system";
+    case kind_folder: return "folder";
+    case kind_host: return "host";
+    case kind_vdisk: return "virtual disk";
+    case kind_disk_group: return "disk group";
+    case kind_power: return "controller";
+    case kind_dr_group: return "DR group";
+    default: return "object";
+    }
+}
+
+// Members of a family other than ACTIVE are snapshots: no command here
+// rebuilds them, and the operator is told so.
+bool written_member(const char* name) {
+    if (ends_with_active(name)) return true;
+    left_out.emplace_back(name);
+    return false;
+}
 
 void release_kept() {
     for (auto& [entry, tree] : kept_by_entry) ss_deallocate_tokens(tree);
@@ -54,11 +86,6 @@ void release_kept() {
 }
 
 _token_info* tokens(_parseblk* pb) { return pb->state->tokens; }
-
-bool ends_with_active(const char* name) {
-    size_t n = std::strlen(name);
-    return n >= active_length && std::strcmp(name + n - active_length, active_suffix) == 0;
-}
 
 // Keeps a name in the object name buffer, which holds 128 characters.
 int remember_name(const char* token_name, const char* value) {
@@ -88,11 +115,14 @@ int write_options_line() { return start_command("SET OPTIONS ON_ERROR=HALT_ON_ER
 void print_dot() {
     if (!config_script.to_file) return;
     std::fputs(dot_count % 60 == 0 ? "\n." : ".", OutFile);
+    // A pipe shows the progress as it is made.
+    std::fflush(OutFile);
     ++dot_count;
 }
 
 int process(_parseblk* pb, int kind, _object_info* entry, ss_capture_generator generator, int index) {
     session_state* s = pb->state;
+    ss_capture_object(kind_text(kind), entry->name);
     int status = ss_get_object(pb, kind, entry->id);
     keep_reply = false;
     if (status == 0) status = generator(pb, index);
@@ -131,7 +161,8 @@ int configure_group(_parseblk* pb, int) {
         return 1;
     std::string digits = leading_digits(alarm);
     if (digits.empty()) {
-        std::fprintf(OutFile, "\nError: Token \"Occupancy_Alarm_Level\" holds no number:\n       %s", alarm);
+        std::fprintf(OutFile, "\nError: Token \"Occupancy_Alarm_Level\" holds no number:\n       %s",
+                     ss_shown_text(alarm).c_str());
         return 1;
     }
     if (keyword_eq_string("OCCUPANCY_ALARM", digits.c_str())) return 1;
@@ -143,7 +174,7 @@ int configure_group(_parseblk* pb, int) {
     errno = 0;
     unsigned long count = std::strtoul(total, &end, 10);
     if (end == total || *end || errno || count > UINT32_MAX || *total == '-') {
-        std::fprintf(OutFile, "\nError: Token \"Total_Disks\" is not a number:\n       %s", total);
+        std::fprintf(OutFile, "\nError: Token \"Total_Disks\" is not a number:\n       %s", ss_shown_text(total).c_str());
         return 1;
     }
     if (std::strcmp(name, default_group_name) == 0 || count > default_group.device_count) {
@@ -174,10 +205,12 @@ int configure_cell(_parseblk* pb, int) {
 }
 
 int write_disk_groups() {
-    for (auto entry = add_group.rbegin(); entry != add_group.rend(); ++entry) {
-        if (entry->name == default_group.name) continue;
-        if (start_command(entry->command.c_str()) || write_command()) return 1;
+    for (const add_group_entry& entry : add_group) {
+        if (entry.name == default_group.name) continue;
+        ss_capture_object("disk group", entry.name.c_str());
+        if (start_command(entry.command.c_str()) || write_command()) return 1;
     }
+    ss_capture_object("disk group", default_group.name.c_str());
     if (default_group.name != default_group_name) {
         const std::string& name = default_group.name;
         std::string last = name.substr(name.rfind('\\') + 1);
@@ -263,7 +296,7 @@ int configure_luns(_parseblk* pb, const char* name) {
         const char* host = n < hosts.size() ? hosts[n] : nullptr;
         if ((!host || !*host) && scan_required_token(&host, tokens(pb), "StorageClientName", static_cast<int>(n + 1)))
             return 1;
-        if (start_command("ADD LUN") || keyword_only(luns[n]) || keyword_eq_quote_string("VDISK", name) ||
+        if (start_command("ADD LUN") || value_only("Lun", luns[n]) || keyword_eq_quote_string("VDISK", name) ||
             keyword_eq_quote_string("HOST", host) || write_command())
             return 1;
         config_script.file_needed = 1;
@@ -283,6 +316,7 @@ int configure_non_dr_storage(_parseblk* pb, int) {
         return 0;
     }
     if (required(pb, &name, "Name")) return 1;
+    if (!written_member(name)) return 0;
     return configure_storage(pb, name) || configure_luns(pb, name);
 }
 
@@ -317,7 +351,8 @@ int configure_power(_parseblk* pb, int index) {
 int configure_dr_source_storage(_parseblk* pb, int) {
     const char* name;
     if (std::strcmp(vdisk_mode(pb), "source") != 0) return 0;
-    return required(pb, &name, "Name") || configure_storage(pb, name);
+    if (required(pb, &name, "Name")) return 1;
+    return !written_member(name) ? 0 : configure_storage(pb, name);
 }
 
 int configure_dr_source_luns(_parseblk* pb, int) {
@@ -331,7 +366,7 @@ int configure_dr_vdisk(_parseblk* pb, int) {
     if (std::strcmp(mode, "slave") != 0 && std::strcmp(mode, "destination") != 0) return 0;
     const char* name;
     if (required(pb, &name, "Name")) return 1;
-    return configure_luns(pb, name);
+    return !written_member(name) ? 0 : configure_luns(pb, name);
 }
 
 // A member's line: the group's creation with its first member, or the
@@ -434,6 +469,8 @@ template <typename Body>
 int run_step(_parseblk* pb, int step, Body body) {
     if (ss_open_config_file(pb, step) != 0) return ss_close_config_file(pb, 1, step);
     int status = write_options_line() || body();
+    // A step that sends nothing still stops for an interrupt.
+    if (status == 0 && ss_report_interrupt()) status = 1;
     return ss_close_config_file(pb, status, step);
 }
 
@@ -479,6 +516,7 @@ int ss_capture_kept(_parseblk* pb, ss_capture_generator generator) {
         print_dot();
         auto kept = kept_by_entry.find(entry);
         if (kept == kept_by_entry.end()) continue;
+        ss_capture_object("virtual disk", entry->name);
         s->tokens = kept->second;
         int status = generator(pb, index++);
         s->tokens = nullptr;
@@ -489,6 +527,7 @@ int ss_capture_kept(_parseblk* pb, ss_capture_generator generator) {
 
 int ss_capture_configuration_dispatch(_parseblk* pb, int step) {
     add_group.clear();
+    left_out.clear();
     default_group = {};
     int status = run_step(pb, step, [&] {
         int failed = ss_capture(pb, kind_disk_group, configure_group) || ss_capture(pb, kind_system, configure_cell) ||
@@ -527,6 +566,8 @@ int ss_capture_dr_configuration_dispatch_s2(_parseblk* pb, int step) {
 }
 
 void ss_capture_release_kept() { release_kept(); }
+
+const std::vector<std::string>& ss_capture_left_out() { return left_out; }
 
 const ss_capture_step restore_steps[ss_capture_step_count] = {
     ss_capture_configuration_dispatch, ss_capture_dr_source_vdisks, ss_capture_dr_source_vdisk_luns,

@@ -2,6 +2,9 @@
 // from the server into the command lines that rebuild it.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "corvane_capture_script.h"
 #include "corvane_state.h"
 
@@ -21,6 +24,9 @@ int ss_capture_dr_source_vdisk_luns(_parseblk* pb, int step);
 int ss_capture_dr_configuration_dispatch_s1(_parseblk* pb, int step);
 int ss_capture_dr_configuration_dispatch_s2(_parseblk* pb, int step);
 extern const ss_capture_step restore_steps[ss_capture_step_count];
+
+// The snapshots the capture read and could not write, as named by the array.
+const std::vector<std::string>& ss_capture_left_out();
 
 // Progress dots printed in the current step.
 extern uint32_t dot_count;

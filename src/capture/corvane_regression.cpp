@@ -11,6 +11,7 @@
 
 #include "corvane_command_hook.h"
 #include "corvane_line.h"
+#include "corvane_open_file.h"
 #include "corvane_prompt.h"
 #include "corvane_regression_compare.h"
 
@@ -248,7 +249,7 @@ int ss_regression_test(_parseblk* pb, FILE* reference) {
     if (!temp_file) return 1;
     OutFile = temp_file;
     char line[ss_max_line + ss_regression_line_size + 1];
-    while (ss_regression_compare(reference, line) && !(s->session_flags & exit_requested)) {
+    while (ss_regression_compare(reference, line) && !(s->session_flags & (exit_requested | stopped_by_interrupt))) {
         empty_temp_file();
         std::printf("\n%s> %s\n", ss_prompt_name(pb), line);
         ss_run_command(pb, line, &command_delay);
@@ -273,9 +274,10 @@ int ss_dr_reg_filename(_parseblk* pb) {
     int caller_source = input_source;
     char name[max_file_name + 1];
     if (!copy_file_name(pb, name)) return 1;
-    FILE* reference = std::fopen(name, "r");
+    const char* reason = "";
+    FILE* reference = ss_open_for_reading(name, &reason);
     if (!reference) {
-        std::fprintf(OutFile, "\nError: Open of %s failed, %s", name, std::strerror(errno));
+        std::fprintf(OutFile, "\nError: Open of %s failed, %s", name, reason);
         return 1;
     }
     command_delay = 0;

@@ -7,6 +7,7 @@
 #include "EMClientAPIDebug.h"
 #include "EMClientAPITNG.h"
 #include "EMClientAPITNGDiag.h"
+#include "corvane_interrupt.h"
 
 namespace {
 FILE* g_input = nullptr;
@@ -39,15 +40,20 @@ const ss_manager_client library_client = {
 const ss_manager_client* g_client = &library_client;
 
 void real_sleep(unsigned seconds) {
-    // sleep() may return early on a signal; finish the full wait.
-    while (seconds > 0) seconds = ::sleep(seconds);
+    // sleep() returns early on a signal: finish the wait unless the signal
+    // was an interrupt.
+    while (seconds > 0 && !ss_interrupted()) seconds = ::sleep(seconds);
 }
 }  // namespace
 
 FILE* ss_input_stream() { return g_input ? g_input : stdin; }
 void ss_set_input_stream(FILE* stream) { g_input = stream; }
 
-void ss_sleep(unsigned seconds) { (g_sleep ? g_sleep : real_sleep)(seconds); }
+bool ss_sleep(unsigned seconds) {
+    ss_interrupt_scope scope;
+    if (!ss_interrupted()) (g_sleep ? g_sleep : real_sleep)(seconds);
+    return !ss_interrupted();
+}
 void ss_set_sleep(ss_sleep_fn fn) { g_sleep = fn; }
 
 time_t ss_time_now() { return g_time ? g_time() : ::time(nullptr); }

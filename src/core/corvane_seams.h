@@ -11,7 +11,9 @@ FILE* ss_input_stream();
 void ss_set_input_stream(FILE* stream);  // null restores stdin
 
 using ss_sleep_fn = void (*)(unsigned seconds);
-void ss_sleep(unsigned seconds);
+// A pause Ctrl-C or SIGTERM ends at once (see corvane_interrupt.h): false
+// when it was interrupted.
+bool ss_sleep(unsigned seconds);
 void ss_set_sleep(ss_sleep_fn fn);  // null restores the real sleep
 
 using ss_time_fn = time_t (*)();

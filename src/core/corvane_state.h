@@ -19,6 +19,10 @@ inline constexpr uint32_t exit_without_pause = 0x08;
 inline constexpr uint32_t stopped_on_error = 0x10;
 inline constexpr uint32_t regression_create = 0x20;
 inline constexpr uint32_t regression_test = 0x40;
+// An interrupt failed a command: the command files and the invocation line
+// stop; the keyboard goes on after SIGINT, and SIGTERM ends the run.
+inline constexpr uint32_t stopped_by_interrupt = 0x80;
+inline constexpr uint32_t terminate_requested = 0x100;
 
 // Bits of session_state::command_flags.
 inline constexpr uint8_t show_full = 0x01;

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <initializer_list>
 
+#include "corvane_interrupt.h"
 #include "corvane_memory.h"
 #include "corvane_seams.h"
 #include "corvane_sentence.h"
@@ -56,6 +57,9 @@ int ss_soap_exchange_retries(_parseblk* pb) {
             std::fflush(OutFile);
             ss_sleep(retry_interval_seconds);
         }
+        // A request boundary: an interrupt stops the work here, never
+        // inside a request.
+        if (ss_report_interrupt()) return 1;
         delete[] s->response;
         s->response = nullptr;
         int length = 0;

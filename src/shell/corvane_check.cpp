@@ -13,6 +13,7 @@
 #include "corvane_kwt.h"
 #include "corvane_line.h"
 #include "corvane_memory.h"
+#include "corvane_open_file.h"
 #include "corvane_parse.h"
 #include "corvane_prompt.h"
 #include "corvane_seams.h"
@@ -203,9 +204,9 @@ void checker::check_line(char* line, const char* name, long line_number, int dep
     ss_leak_trim();
 
     if (!follow) return;
-    FILE* file = std::fopen(nested.c_str(), "r");
+    const char* why = "";
+    FILE* file = ss_open_for_reading(nested.c_str(), &why, true);
     if (!file) {
-        const char* why = std::strerror(errno);
         report_line(name, line_number, line, -1, std::string("Error: Open of ") + nested + " failed, " + why + "\n");
         return;
     }
@@ -253,9 +254,9 @@ int ss_check_main(int count, char** names) {
 
     checker check{pb, false, {}};
     for (int i = 0; i < count; ++i) {
-        FILE* file = std::fopen(names[i], "r");
+        const char* why = "";
+        FILE* file = ss_open_for_reading(names[i], &why, true);
         if (!file) {
-            const char* why = std::strerror(errno);
             check.report(std::string(names[i]) + ": Error: Open of " + names[i] + " failed, " + why + "\n");
             continue;
         }

@@ -5,6 +5,7 @@
 
 #include "corvane_line.h"
 #include "corvane_loop.h"
+#include "corvane_open_file.h"
 #include "corvane_prompt.h"
 #include "corvane_regression.h"
 
@@ -19,7 +20,7 @@ void ss_commands_from_file(FILE* file, _parseblk* pb) {
     char* caller_label_path = s->label_path;
     // One buffer per nesting level: a nested FILE runs inside this loop.
     char line[ss_max_line + 1];
-    while (!(s->session_flags & (exit_requested | stopped_on_error))) {
+    while (!(s->session_flags & (exit_requested | stopped_on_error | stopped_by_interrupt))) {
         errno = 0;
         int count = ss_read_line(file, line);
         if (count < 0) {
@@ -65,9 +66,10 @@ int ss_dr_filename(_parseblk* pb) {
     char name[ss_max_line + 1];
     std::memcpy(name, pb->string_value, pb->string_length);
     name[pb->string_length] = '\0';
-    FILE* file = std::fopen(name, "r");
+    const char* reason = "";
+    FILE* file = ss_open_for_reading(name, &reason, true);
     if (!file) {
-        std::fprintf(OutFile, "\nError: Open of %s failed, %s", name, std::strerror(errno));
+        std::fprintf(OutFile, "\nError: Open of %s failed, %s", name, reason);
         return 0;
     }
     // A reference records the file's commands, each with its own output;

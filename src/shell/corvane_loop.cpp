@@ -1,10 +1,12 @@
 #include "corvane_loop.h"
 
+#include <csignal>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "corvane_interrupt.h"
 #include "corvane_kwt.h"
 #include "corvane_line.h"
 #include "corvane_line_editor.h"
@@ -21,6 +23,20 @@ void commands_from_editor(_parseblk* pb);
 bool is_blank_or_comment(const char* text) {
     while (*text == ' ') ++text;
     return *text == '\0' || *text == '!';
+}
+
+void flush_output() {
+    std::fflush(OutFile);
+    // A regression replay prints on the screen beside its OutFile.
+    if (OutFile != stdout) std::fflush(stdout);
+}
+
+// After a keyboard line: Ctrl-C gave up that command only; SIGTERM ends the run.
+bool keyboard_goes_on(_parseblk* pb) {
+    uint32_t& flags = pb->state->session_flags;
+    if (flags & terminate_requested) return false;
+    flags &= ~stopped_by_interrupt;
+    return true;
 }
 }  // namespace
 
@@ -55,9 +71,11 @@ void ss_parse_command(_parseblk* pb, char* text, const uint32_t* delay) {
     int offset = static_cast<int>(pb->cursor - pb->command_start);
     switch (status) {
     case parse_ok:
+        // The command line echoed before shows while the command runs.
+        flush_output();
         if (s->dispatch(pb) != 0 || (s->command_flags & request_failed)) ss_mark_error(pb);
-        if (delay && *delay) {
-            std::fflush(OutFile);
+        if (delay && *delay && !ss_interrupted()) {
+            flush_output();
             ss_sleep(*delay);
         }
         break;
@@ -93,6 +111,14 @@ void ss_parse_command(_parseblk* pb, char* text, const uint32_t* delay) {
         std::fprintf(OutFile, "\nInternal error: Bad corvane_parse status = %x (hex)", status);
         break;
     }
+    if (ss_report_interrupt()) {
+        ss_mark_error(pb);
+        s->session_flags |= stopped_by_interrupt;
+        if (ss_interrupt_signal() == SIGTERM) s->session_flags |= terminate_requested;
+        ss_clear_interrupt();
+    }
+    // A pipe or a file sees each command's output as it ends.
+    flush_output();
     ss_release_working_mem();
     ss_leak_trim();
 }
@@ -107,7 +133,7 @@ void ss_commands_from_invoke_line(_parseblk* pb, int argc, char** argv) {
             std::fprintf(OutFile, "\n%s%c %s\n", ss_prompt_name(pb), '>', argv[i]);
         }
         ss_parse_command(pb, argv[i], nullptr);
-        if (pb->state->session_flags & (exit_requested | stopped_on_error)) break;
+        if (pb->state->session_flags & (exit_requested | stopped_on_error | stopped_by_interrupt)) break;
     }
 }
 
@@ -131,6 +157,7 @@ void ss_commands_from_keyboard(_parseblk* pb) {
         }
         if (count == ss_max_line) ss_discard_rest_of_line(ss_input_stream(), line, count);
         run_keyboard_line(pb, line, count);
+        if (!keyboard_goes_on(pb)) break;
     }
 }
 
@@ -158,6 +185,7 @@ void commands_from_editor(_parseblk* pb) {
             editor.remember(line);
         }
         run_keyboard_line(pb, line, count);
+        if (!keyboard_goes_on(pb)) break;
     }
 }
 }  // namespace

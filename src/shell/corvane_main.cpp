@@ -97,7 +97,9 @@ int ss_main(int argc, char** argv) {
 
     uint32_t flags = pb->state->session_flags;
     bool stopped = flags & stopped_on_error;
-    bool no_pause = flags & exit_without_pause;
+    // Whoever interrupted the run is not waiting to press Return.
+    bool interrupted = flags & stopped_by_interrupt;
+    bool no_pause = (flags & exit_without_pause) || interrupted;
     ss_session_destroy(pb);
     // A recording still going ends with the program: what follows is for the screen.
     if (OutFile != stdout) {
@@ -107,12 +109,12 @@ int ss_main(int argc, char** argv) {
 
     if (TotalRegressionDifferences != -1)
         std::fprintf(OutFile, "\nTotal regression differences = %u", static_cast<unsigned>(TotalRegressionDifferences));
-    if ((stopped && !no_pause) || TotalRegressionDifferences != -1) {
+    if ((stopped && !no_pause) || (TotalRegressionDifferences != -1 && !interrupted)) {
         std::fputs("\n\nPress return to exit", OutFile);
         std::fflush(OutFile);
         std::fgetc(ss_input_stream());
     }
     std::fflush(OutFile);
     EMClientAPITNGCleanup();
-    return stopped ? 1 : 0;
+    return stopped || interrupted ? 1 : 0;
 }

@@ -1,11 +1,16 @@
 #include "corvane_session.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <initializer_list>
 
 #include "corvane_command_hook.h"
 #include "corvane_display.h"
 #include "corvane_dispatch.h"
+#include "corvane_kwt.h"
+#include "corvane_parse.h"
 #include "corvane_exchange.h"
 #include "corvane_memory.h"
 #include "corvane_loop.h"
@@ -41,6 +46,7 @@ _parseblk* ss_session_create() {
     GLOBAL_PARSEBLOCK = pb;
     ss_set_display_ignore(ss_reg_ignore_token);
     ss_set_command_runner(ss_parse_command);
+    ss_set_command_checker(ss_parses_as_command);
     return pb;
 }
 
@@ -53,6 +59,63 @@ void ss_session_begin_command(_parseblk* pb) {
 }
 
 void ss_release_working_mem() { release_working(GLOBAL_PARSEBLOCK); }
+
+bool ss_parses_as_command(const char* text, std::string& message) {
+    std::string line(text);
+    auto state = std::make_unique<session_state>();
+    _parseblk pb{};
+    pb.state = state.get();
+    pb.cursor = line.data();
+    pb.remaining = static_cast<uint32_t>(line.size());
+    ss_session_begin_command(&pb);
+
+    // What action routines print is the message, not output.
+    char* printed = nullptr;
+    size_t printed_size = 0;
+    FILE* collected = open_memstream(&printed, &printed_size);
+    FILE* caller_out = OutFile;
+    if (collected) OutFile = collected;
+    int status = ss_parse(Corvane_kwt, &pb);
+    OutFile = caller_out;
+    if (collected) std::fclose(collected);
+    std::string said = printed ? printed : "";
+    std::free(printed);
+    bool complete = status == parse_ok && state->dispatch != ss_incomplete_command;
+    release_working(&pb);
+    for (char** kept : {&state->manager_name, &state->cell_name, &state->cell_id, &state->user_name,
+                        &state->user_password, &state->fenn_flags})
+        ss_release_text(*kept);
+    if (complete) return true;
+
+    switch (status) {
+    case parse_ok:
+    case parse_incomplete:
+        message = "Incomplete command";
+        break;
+    case parse_action_failed: {
+        size_t start = said.find_first_not_of('\n');
+        message = start == std::string::npos ? "Refused by the command's own checks" : said.substr(start);
+        if (message.starts_with("Error: ")) message.erase(0, 7);
+        break;
+    }
+    case parse_help_shown:
+        message = "It would show help instead";
+        break;
+    case parse_token_not_found:
+        message = "Token not found";
+        break;
+    case parse_ambiguous:
+        message = "Ambiguous keyword";
+        break;
+    case parse_syntax_error:
+        message = "Syntax error at or near column " + std::to_string(pb.cursor - pb.command_start + 1);
+        break;
+    default:
+        message = "Cannot be parsed";
+        break;
+    }
+    return false;
+}
 
 void ss_session_destroy(_parseblk* pb) {
     if (pb && pb->state) {

@@ -4,6 +4,8 @@
 // end. The program, the tests, the fuzzers and the benchmarks all use it.
 #pragma once
 
+#include <string>
+
 #include "corvane_state.h"
 
 // Empties the allocation tracker, sets the session-wide settings to their
@@ -22,6 +24,11 @@ void ss_session_begin_command(_parseblk* pb);
 // requests left (sentences, reply, token tree) of GLOBAL_PARSEBLOCK; the
 // selection, credentials and object list stay.
 void ss_release_working_mem();
+
+// Whether a line parses as one complete command, in a session record of
+// its own (the running session is not touched); nothing runs, nothing is
+// sent. False with the parser's message otherwise.
+bool ss_parses_as_command(const char* text, std::string& message);
 
 // At the end: releases the working and the session memory and the two
 // records, then everything still tracked; GLOBAL_PARSEBLOCK becomes null.

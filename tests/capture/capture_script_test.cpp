@@ -53,12 +53,18 @@ TEST(CaptureChecksum, FoldsXorThenRotatesLeft) {
 constexpr char unmodified[] = "\nUnmodified CAPTURE script between checksum start and end";
 constexpr char modified[] = "\nError: CAPTURE script has been modified";
 constexpr char not_capture[] = "\nError: Not a CAPTURE generated script";
+constexpr char incomplete[] = "\nError: CAPTURE script has been modified\n       it has no end line: the script is incomplete";
+// A command line outside the sealed lines runs on replay all the same.
+std::string command_at(int line) {
+    return std::string("\nError: CAPTURE script has been modified\n       line ") + std::to_string(line) +
+           ", outside the lines the checksum seals, would run as a command";
+}
 
 struct ValidateCase {
     const char* name;
     std::string script;
     int status;
-    const char* output;
+    std::string output;
 };
 
 std::string body() { return std::string(start_line) + "! \nSET OPTIONS ON_ERROR=HALT_ON_ERROR\nADD HOST \"h\"\n! \n"; }
@@ -78,7 +84,12 @@ TEST(CaptureValidate, Outcomes) {
     const ValidateCase cases[] = {
         {"fresh", good, 0, unmodified},
         {"line 1 changed", replaced(good, "! \n", "! anything\n"), 0, unmodified},
-        {"lines before the marker", "junk\n\nmore junk\n" + good, 0, unmodified},
+        {"comments and blanks before the marker", "! notes\n\n   ! more\n   \t\n" + good, 0, unmodified},
+        {"comments and blanks after the end line", good + "! checked\n\n", 0, unmodified},
+        {"a command before the marker", "! notes\nSHOW SYSTEM\n" + good, 1, command_at(2)},
+        {"a command after the end line", good + "\nFILE other.talo\n", 1, command_at(9)},
+        {"a command after a tab", "\tSHOW SYSTEM\n" + good, 1, command_at(1)},
+        {"the end line made a command", replaced(good, "! TALO CAPTURE script checksum end", "X TALO CAPTURE script checksum end"), 1, command_at(7)},
         {"a command byte changed", replaced(good, "\"h\"", "\"i\""), 1, modified},
         {"a comment byte changed", replaced(good, "! \nSET", "!x\nSET"), 1, modified},
         {"a line added", replaced(good, "ADD HOST", "ADD HOST \"g\"\nADD HOST"), 1, modified},
@@ -88,7 +99,7 @@ TEST(CaptureValidate, Outcomes) {
         {"checksum in capitals", upper_tail(good, good.rfind(": ")), 0, unmodified},
         {"wrong checksum", replaced(good, "end: ", "end: 1"), 1, modified},
         {"checksum beyond 64 bits", replaced(good, "end: ", "end: 1000000000000000"), 1, modified},
-        {"end line removed", good.substr(0, good.rfind("! TALO")), 1, modified},
+        {"end line removed", good.substr(0, good.rfind("! TALO")), 1, incomplete},
         {"end line without a number", body() + "! TALO CAPTURE script checksum end: \n", 1, modified},
         {"no start marker", "! \nSET OPTIONS ON_ERROR=HALT_ON_ERROR\n", 1, not_capture},
         {"empty file", "", 1, not_capture},

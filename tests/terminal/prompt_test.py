@@ -199,18 +199,20 @@ def line_limit(pane):
 
 def interrupt_during_a_command(run):
     def check(pane):
-        # The file's first command pauses two seconds after it: Ctrl-C then
-        # must neither end talo nor cut the file short.
+        # The file's first command pauses a minute after it: Ctrl-C in the
+        # pause gives the file up at once (no request is in flight there),
+        # and talo goes on at the prompt.
         script = os.path.join(run.home, "slow.talo")
         with open(script, "w") as f:
-            f.write("SET OPTIONS COMMAND_DELAY=2\nSHOW OPTIONS\n")
+            f.write("SET OPTIONS COMMAND_DELAY=60\nSHOW OPTIONS\n")
         pane.type("FILE " + script)
         pane.keys("Enter")
-        pane.wait(lambda s: "SET OPTIONS COMMAND_DELAY=2" in s, "the file's first command")
+        pane.wait(lambda s: "SET OPTIONS COMMAND_DELAY=60" in s, "the file's first command")
         pane.keys("C-c")
         # (The terminal itself echoes the ^C.)
-        pane.wait(lambda s: "COMMAND_DELAY = 2 (seconds)" in s and pane.last_line().rstrip() == PROMPT.rstrip(),
-                  "the file's second command and a prompt", timeout=15)
+        text = pane.wait(lambda s: "Error: Interrupted" in s and pane.last_line().rstrip() == PROMPT.rstrip(),
+                         "the interrupt reported and a prompt", timeout=15)
+        expect("COMMAND_DELAY = " not in text, "the file went on after Ctrl-C:\n" + text)
         pane.keys("C-d")
         expect(pane.dead_status() == 0, "talo did not end normally")
     return check
@@ -297,7 +299,7 @@ def main():
         run.case("editing, Up, Ctrl-C, Ctrl-R and Ctrl-D", editing_and_recall)
         run.case("the history file, and Up in the next session", history_file_is_private(run))
         run.case("the line limit", line_limit)
-        run.case("Ctrl-C while a command runs", interrupt_during_a_command(run))
+        run.case("Ctrl-C in a command file's pause", interrupt_during_a_command(run))
         run.case("Tab lists SH's two endings, completes SHO and lists SHOW's options", tab_completes_keywords,
                  no_completion)
         run.case("Tab completes a system name", tab_completes_system_names, no_completion)
