@@ -67,7 +67,7 @@ FILE* create_reference(const char* name, const char** reason) {
     // Not blocking: a FIFO would otherwise hold the open until a reader came.
     int fd = open(name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0) {
-        *reason = std::strerror(errno);
+        *reason = ss_open_failure(name, errno);
         return nullptr;
     }
     // Emptied and made private only when it is a plain file that can be

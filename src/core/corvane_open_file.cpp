@@ -9,6 +9,7 @@
 
 namespace {
 constexpr char standard_input_name[] = "/dev/stdin";
+constexpr char symbolic_link_refused[] = "a symbolic link, which TALO does not follow";
 
 FILE* stream_of(int fd, const char** reason) {
     FILE* stream = fdopen(fd, "r");
@@ -38,12 +39,18 @@ FILE* open_standard_input(const char** reason) {
 }
 }  // namespace
 
+const char* ss_open_failure(const char* name, int error) {
+    struct stat info {};
+    if (error == ELOOP && lstat(name, &info) == 0 && S_ISLNK(info.st_mode)) return symbolic_link_refused;
+    return std::strerror(error);
+}
+
 FILE* ss_open_for_reading(const char* name, const char** reason, bool standard_input) {
     if (standard_input && std::strcmp(name, standard_input_name) == 0) return open_standard_input(reason);
     // Not blocking: opening a FIFO would otherwise wait for a writer.
     int fd = open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        *reason = std::strerror(errno);
+        *reason = ss_open_failure(name, errno);
         return nullptr;
     }
     struct stat info {};

@@ -9,3 +9,7 @@
 // With `standard_input`, the name /dev/stdin stands for TALO's own standard
 // input, which may also be a pipe or a terminal.
 FILE* ss_open_for_reading(const char* name, const char** reason, bool standard_input = false);
+
+// The reason an open with O_NOFOLLOW failed: a symbolic link at the name is
+// said to be one (the system would say "Too many levels of symbolic links").
+const char* ss_open_failure(const char* name, int error);

@@ -1,8 +1,10 @@
 #include "case_file.h"
 
 #include <cctype>
+#include <csignal>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "case_text.h"
 
@@ -16,7 +18,8 @@ std::string Text::bytes(const std::string& address) const {
 }
 
 bool Directive::checks_run() const {
-    return kind == output || kind == output_has || kind == output_lacks || kind == status || kind == sleeps;
+    return kind == output || kind == output_has || kind == output_lacks || kind == status || kind == sleeps ||
+           kind == arrives;
 }
 
 namespace {
@@ -77,7 +80,7 @@ public:
         if (!close_block()) return false;
         for (auto it = out_.directives.rbegin(); it != out_.directives.rend() && !it->checks_run(); ++it) {
             if (it->kind == Directive::arg || it->kind == Directive::input || it->kind == Directive::env ||
-                it->kind == Directive::clock) {
+                it->kind == Directive::clock || it->kind == Directive::signal || it->kind == Directive::timeout) {
                 number_ = it->line;
                 return fail("this sets up a run that never comes: no check of a run follows");
             }
@@ -166,6 +169,38 @@ private:
             d.name = head.substr(8);
             ok = one_liner(Directive::symlink) && (!value.empty() || fail("symlink NAME: TARGET")) &&
                  (plain_name(d.name) || fail(bad_name));
+        } else if (head.starts_with("fifo ") && !colon) {
+            d.kind = Directive::fifo;
+            d.name = head.substr(5);
+            ok = plain_name(d.name) || fail(bad_name);
+        } else if (head.starts_with("device ") && !colon) {
+            d.kind = Directive::device;
+            d.name = head.substr(7);
+            ok = plain_name(d.name) || fail(bad_name);
+        } else if (head == "signal") {
+            ok = one_liner(Directive::signal);
+            constexpr std::string_view when = " when output has: ";
+            std::size_t at = value.find(when);
+            std::string name = at == std::string::npos ? "" : value.substr(0, at);
+            d.number = name == "INT" ? SIGINT : name == "TERM" ? SIGTERM : 0;
+            d.value = at == std::string::npos ? "" : value.substr(at + when.size());
+            ok = ok && ((d.number && !d.value.empty()) || fail("signal: INT|TERM when output has: TEXT"));
+        } else if (head == "timeout") {
+            ok = one_liner(Directive::timeout) &&
+                 ((whole_number(value, d.number) && d.number > 0) || fail("timeout needs whole seconds"));
+        } else if (head == "output arrives") {
+            ok = one_liner(Directive::arrives);
+            std::size_t at = value.find(" before: ");
+            ok = ok && ((at != std::string::npos && at > 0 && at + 9 < value.size()) ||
+                        fail("output arrives: TEXT before: LATER"));
+            if (ok) {
+                d.name = value.substr(0, at);
+                d.value = value.substr(at + 9);
+            }
+        } else if (head == "folder holds") {
+            ok = one_liner(Directive::folder_holds);
+            std::istringstream words(value);
+            for (std::string word; ok && words >> word;) ok = plain_name(word) || fail(bad_name);
         } else if (head.starts_with("append ")) {
             d.name = head.substr(7);
             if (std::size_t comma = d.name.find(", "); comma != std::string::npos) {

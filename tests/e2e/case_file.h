@@ -41,6 +41,12 @@ struct Directive {
         sim_log_lacks,  // text
         status,         // number
         sleeps,         // value: the seconds, separated by spaces
+        fifo,           // name
+        device,         // name
+        signal,         // number: the signal, value: the text that sends it
+        timeout,        // number: seconds the next run may take
+        arrives,        // name: a text, value: a later text it comes before
+        folder_holds,   // value: the names, separated by spaces
     };
     Kind kind;
     int line = 0;

@@ -33,6 +33,13 @@
 //   #> stdin:                   text section: standard input of the next run
 //   #> env: NAME=VALUE          environment of the next run
 //   #> clock: SECONDS           the next run's time() starts there (seconds since 1970)
+//   #> fifo NAME                a FIFO in the working folder
+//   #> device NAME              a character device like /dev/null (needs root: the
+//                               case is skipped, status 77, where it cannot be made)
+//   #> signal: INT when output has: TEXT
+//                               the next run gets SIGINT (or TERM) once its output,
+//                               read through a pipe as it comes, holds TEXT
+//   #> timeout: SECONDS         the next run is killed after that long (default 60)
 //
 // A block of consecutive check lines runs talo once, with what was set up
 // since the previous run, then checks it:
@@ -41,6 +48,8 @@
 //   #> output lacks: TEXT       TEXT does not
 //   #> status: N                the exit status; every run states it
 //   #> sleeps: S S ...          the pauses, in seconds; without it talo must not pause
+//   #> output arrives: TEXT before: LATER
+//                               TEXT came through the pipe in an earlier read than LATER
 // After a run:
 //   #> sim-count NAME: N        a count of the simulator's "status" answer
 //                               (bridge_requests, legacy_connections, ...); "> N" for more than N
@@ -50,6 +59,8 @@
 //                               like output
 //   #> no file: NAME            nothing named NAME, not even a dangling symlink
 //   #> same file: A B           files A and B hold the same bytes
+//   #> folder holds: A B ...     the working folder holds just these names (the
+//                               runner's own hidden files aside)
 //   #> # ...                    a comment
 //
 // Text sections: the lines up to the next "#> " line, each standing for
@@ -60,7 +71,11 @@
 // a placeholder would be read), @ADDR@ (the simulator's address); "@SP*40@"
 // repeats. A text line starting "#>" is written "@x23@>". The same
 // placeholders work in one-line values.
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <csignal>
 #include <cstdio>
@@ -69,6 +84,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -164,6 +180,23 @@ private:
                 std::filesystem::create_symlink(expand(d.value), path, error);
                 return !error || fail(d.line, "cannot make symlink " + d.name + ": " + error.message());
             }
+            case Directive::fifo:
+                return mkfifo((dir_ / d.name).c_str(), 0600) == 0 || fail(d.line, "cannot make FIFO " + d.name);
+            case Directive::device:
+                // A character device like /dev/null; only root may make one.
+                if (mknod((dir_ / d.name).c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0) return true;
+                if (errno != EPERM) return fail(d.line, "cannot make device " + d.name);
+                skipped_ = true;
+                return fail(d.line, "skipped: making a device needs root");
+            case Directive::signal:
+                next_.signal = static_cast<int>(d.number);
+                next_.signal_when = expand(d.value);
+                return true;
+            case Directive::timeout:
+                next_.timeout_seconds = static_cast<int>(d.number);
+                return true;
+            case Directive::folder_holds:
+                return folder_holds(d);
             case Directive::file_is:
                 return file_is(d);
             case Directive::no_file: {
@@ -241,6 +274,21 @@ private:
                 << "The whole file " << d.name << ", written as a section:\n"
                 << e2e::as_section(actual, address());
         return false;
+    }
+
+    // The working folder's names, but for the runner's own hidden files.
+    bool folder_holds(const Directive& d) {
+        std::set<std::string> expected, actual;
+        std::istringstream words(d.value);
+        for (std::string word; words >> word;) expected.insert(word);
+        for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+            std::string name = entry.path().filename().string();
+            if (!name.starts_with(".talo-") && name != ".sim.log") actual.insert(name);
+        }
+        if (actual == expected) return true;
+        std::string listed;
+        for (const std::string& name : actual) listed += (listed.empty() ? "" : " ") + name;
+        return fail(d.line, "the folder holds: " + listed);
     }
 
     bool same_file(const Directive& d) {
@@ -323,6 +371,24 @@ private:
                         ok = fail(d.line,
                                   "expected status " + std::to_string(d.number) + " got " + std::to_string(run.status));
                     break;
+                case Directive::arrives: {
+                    // Each text arrives with the first read after which the
+                    // output holds it whole.
+                    auto arrival = [&](const std::string& text) -> std::optional<std::size_t> {
+                        std::size_t at = run.output.find(text);
+                        if (at == std::string::npos) return std::nullopt;
+                        for (std::size_t i = 0; i < run.arrivals.size(); ++i)
+                            if (run.arrivals[i] >= at + text.size()) return i;
+                        return std::nullopt;
+                    };
+                    std::string first = expand(d.name), later = expand(d.value);
+                    auto a = arrival(first), b = arrival(later);
+                    if (a && b && *a < *b) break;
+                    ok = fail(d.line, !a || !b ? "the output lacks " + e2e::quoted(!a ? first : later)
+                                               : e2e::quoted(first) + " arrived with " + e2e::quoted(later));
+                    show_output();
+                    break;
+                }
                 case Directive::sleeps: {
                     sleeps_stated = true;
                     std::vector<double> expected;
@@ -352,6 +418,10 @@ private:
         return out;
     }
 
+public:
+    bool skipped_ = false;  // a step this machine cannot make
+
+private:
     const CaseFile& case_;
     std::ostream& report_;
     std::filesystem::path dir_;
@@ -369,7 +439,10 @@ std::string shown_path(const std::string& path) {
     return relative.string();
 }
 
-bool run_case(const std::string& path, std::ostream& report) {
+// ctest's SKIP_RETURN_CODE for the cases.
+constexpr int skipped_status = 77;
+
+bool run_case(const std::string& path, std::ostream& report, bool* skipped = nullptr) {
     CaseFile c;
     std::string error;
     if (!e2e::read_case(path, shown_path(path), c, error)) {
@@ -388,6 +461,7 @@ bool run_case(const std::string& path, std::ostream& report) {
     {
         CaseRun run(c, report);
         ok = run.run(pattern);
+        if (skipped) *skipped = run.skipped_;
     }  // the simulator stops before its folder goes
     std::filesystem::current_path(before);
     std::filesystem::remove_all(pattern);
@@ -419,5 +493,7 @@ int main(int argc, char** argv) {
         std::cerr << "usage: e2e_case_runner [--expect-failure TEXT] CASE_FILE\n";
         return 2;
     }
-    return run_case(args[0], std::cout) ? 0 : 1;
+    bool skipped = false;
+    if (run_case(args[0], std::cout, &skipped)) return 0;
+    return skipped ? skipped_status : 1;
 }

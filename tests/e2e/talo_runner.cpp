@@ -1,18 +1,19 @@
 #include "talo_runner.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 extern char** environ;
 
@@ -35,7 +36,7 @@ std::string read_file(const std::filesystem::path& path) {
 TaloRun run_talo(const TaloInvocation& invocation) {
     std::filesystem::path dir = invocation.dir;
     // Hidden names, so a case's own files cannot clash with them.
-    std::string in_path = dir / ".talo-stdin", out_path = dir / ".talo-stdout", sleep_log = dir / ".talo-sleeps";
+    std::string in_path = dir / ".talo-stdin", sleep_log = dir / ".talo-sleeps";
     write_file(in_path, invocation.input);
     std::filesystem::remove(sleep_log);
 
@@ -65,38 +66,60 @@ TaloRun run_talo(const TaloInvocation& invocation) {
     for (auto& a : arg_text) argv.push_back(a.data());
     argv.push_back(nullptr);
 
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, in_path.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
 
     pid_t pid = 0;
     int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) throw std::runtime_error("cannot start " + program);
+    close(out[1]);
+    if (rc != 0) {
+        close(out[0]);
+        throw std::runtime_error("cannot start " + program);
+    }
 
     TaloRun run;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(invocation.timeout_seconds);
     int wait_status = 0;
-    bool killed = false;
-    for (;;) {
-        pid_t done = waitpid(pid, &wait_status, WNOHANG);
-        if (done == pid) break;
+    bool killed = false, exited = false, signalled = invocation.signal == 0, open = true;
+    // Reads until the pipe's end, which comes when talo exits (it holds the
+    // only writing end).
+    while (open) {
+        pollfd p{out[0], POLLIN, 0};
+        int ready = poll(&p, 1, 20);
+        if (ready > 0) {
+            char buffer[65536];
+            ssize_t n = read(out[0], buffer, sizeof buffer);
+            if (n > 0) {
+                run.output.append(buffer, static_cast<std::size_t>(n));
+                run.arrivals.push_back(run.output.size());
+                if (!signalled && run.output.find(invocation.signal_when) != std::string::npos) {
+                    kill(pid, invocation.signal);
+                    signalled = true;
+                }
+            } else if (n == 0 || errno != EINTR) {
+                open = false;
+            }
+        }
         if (std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);
-            waitpid(pid, &wait_status, 0);
             killed = true;
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    run.output = read_file(out_path);
+    close(out[0]);
+    waitpid(pid, &wait_status, 0);
+    exited = !killed;
     if (killed) run.output += "\n<killed: timeout>";
     std::istringstream sleeps(read_file(sleep_log));
     for (double seconds; sleeps >> seconds;) run.sleeps.push_back(seconds);
-    if (!killed && WIFEXITED(wait_status)) run.status = WEXITSTATUS(wait_status);
-    for (const std::string& path : {in_path, out_path, sleep_log}) std::filesystem::remove(path);
+    if (exited && WIFEXITED(wait_status)) run.status = WEXITSTATUS(wait_status);
+    for (const std::string& path : {in_path, sleep_log}) std::filesystem::remove(path);
     return run;
 }

@@ -1,7 +1,9 @@
 // Runs the built talo binary as a user would, in a given working folder,
 // with arguments and standard input, under the test clock (instant,
-// recorded sleeps); returns everything it printed on standard output and
-// its exit status. A run that hangs is killed.
+// recorded sleeps); reads its standard output through a pipe while it runs
+// (a signal can be sent when a text appears) and returns everything it
+// printed, when each piece arrived, and its exit status. A run that hangs is
+// killed.
 #pragma once
 
 #include <map>
@@ -10,6 +12,7 @@
 
 struct TaloRun {
     std::string output;
+    std::vector<std::size_t> arrivals;  // the output's length after each read from the pipe
     int status = -1;             // exit status, or -1 when killed or crashed
     std::vector<double> sleeps;  // seconds of each pause
 };
@@ -20,6 +23,8 @@ struct TaloInvocation {
     std::string input = {};                       // standard input
     std::map<std::string, std::string> env = {};  // added to the environment
     int timeout_seconds = 60;
+    int signal = 0;             // sent once, when the output first holds signal_when
+    std::string signal_when = {};
 };
 
 TaloRun run_talo(const TaloInvocation& invocation);
