@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 
 #include "corvane_exchange.h"
+#include "corvane_interrupt.h"
 #include "corvane_memory.h"
 #include "fake_manager.h"
 #include "session_fixture.h"
@@ -60,6 +62,24 @@ TEST_F(ExchangeTest, BusyWaitStaysWithinTheRetryMinutes) {
     long waited = static_cast<long>(busy_clock() - start);
     EXPECT_LE(waited, 4 * 60 + 10);
     EXPECT_GE(waited, 4 * 60 - 10);
+}
+
+// Ctrl-C in a pause between attempts: no request is in flight, so the
+// exchange gives up at once and sends nothing more.
+TEST_F(ExchangeTest, InterruptInTheRetryPauseGivesUp) {
+    ss_set_sleep([](unsigned seconds) {
+        slept_seconds += seconds;
+        ss_note_interrupt(SIGINT);
+    });
+    for (int i = 0; i < 5; ++i) server.reply(busy);
+    EXPECT_EQ(exchange(), 1);
+    EXPECT_EQ(server.requests.size(), 1u);
+    EXPECT_EQ(slept_seconds, 10u);
+    EXPECT_EQ(output(), "\nRetrying command\nError: Interrupted");
+    // Nothing is sent while the interrupt stands; the next command starts afresh.
+    EXPECT_EQ(exchange(), 1);
+    EXPECT_EQ(server.requests.size(), 1u);
+    ss_clear_interrupt();
 }
 
 TEST_F(ExchangeTest, ErrorsAndWebPages) {

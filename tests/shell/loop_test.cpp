@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 
+#include "corvane_interrupt.h"
 #include "corvane_line.h"
+#include "corvane_memory.h"
 #include "session_fixture.h"
 
 namespace {
@@ -10,6 +13,11 @@ namespace {
 class LoopTest : public SessionTest {
 protected:
     bool stopped() const { return pb->state->session_flags & stopped_on_error; }
+    inline static int raised = 0;
+    static void raise_in_sleep(unsigned seconds) {
+        slept_seconds += seconds;
+        ss_note_interrupt(raised);
+    }
 };
 
 TEST_F(LoopTest, BlankAndCommentLinesDoNothingAtAll) {
@@ -58,6 +66,50 @@ TEST_F(LoopTest, DelayFollowsOnlyParsedCommands) {
     run("HELP ?", &delay);  // help shown, nothing executed
     run("BOGUS", &delay);
     EXPECT_EQ(slept_seconds, 7u);
+}
+
+// Ctrl-C in a command file's pause gives the file up at once; SIGTERM also
+// ends the run, and at the keyboard only SIGTERM does.
+TEST_F(LoopTest, InterruptInTheCommandDelayStopsTheSource) {
+    const uint32_t delay = 10;
+    for (int signal_number : {SIGINT, SIGTERM}) {
+        ss_set_sleep([](unsigned seconds) { raise_in_sleep(seconds); });
+        raised = signal_number;
+        run("HELP", &delay);
+        EXPECT_TRUE(output().ends_with("\nError: Interrupted")) << signal_number;
+        uint32_t flags = pb->state->session_flags;
+        EXPECT_TRUE(flags & stopped_by_interrupt);
+        EXPECT_EQ(static_cast<bool>(flags & terminate_requested), signal_number == SIGTERM);
+        EXPECT_FALSE(ss_interrupted());  // the loop took it
+        pb->state->session_flags &= ~(stopped_by_interrupt | terminate_requested);
+    }
+}
+
+// The proof a capture asks of each line it writes: one complete command,
+// parsed in a session of its own, the running one left as it was.
+TEST_F(LoopTest, LinesParseAsOneCompleteCommand) {
+    struct Case {
+        const char* line;
+        const char* message;  // null: a complete command
+    };
+    const Case cases[] = {
+        {"ADD HOST \"\\Hosts\\web\" OPERATING_SYSTEM=WINDOWS WORLD_WIDE_NAME=5000-1FE1-0016-0001", nullptr},
+        {"SET OPTIONS ON_ERROR=HALT_ON_ERROR", nullptr},
+        {"ADD HOST \"\\Hosts\\web\" OPERATING_SYSTEM=LINUX", "Syntax error at or near column 40"},
+        {"FILE", "Incomplete command"},
+        {"SHOW ?", "It would show help instead"},
+        {"SET OPTIONS RETRIES=11", "RETRIES must be 1 to 10"},
+    };
+    pb->state->cell_name = ss_copy_string("Cheetah");
+    for (const Case& c : cases) {
+        std::string message;
+        EXPECT_EQ(ss_parses_as_command(c.line, message), c.message == nullptr) << c.line;
+        if (c.message) {
+            EXPECT_EQ(message, c.message) << c.line;
+        }
+    }
+    EXPECT_STREQ(pb->state->cell_name, "Cheetah");
+    EXPECT_EQ(output(), "");
 }
 
 TEST_F(LoopTest, ExitSetsTheExitRequest) {
