@@ -75,15 +75,20 @@ size_t read_prefix(FILE* stream, char* prefix, size_t limit, run_judge& judge) {
     return n;
 }
 
-// Reads past the rest of a line whose prefix did not end it, folding its
-// bytes when `sum` is given.
-void finish_line(FILE* stream, const char* prefix, size_t n, uint32_t* sum, run_judge& judge) {
-    if (n == 0 || prefix[n - 1] == '\n') return;
+// Reads up to and including the next line feed, folding the bytes when
+// `sum` is given.
+void read_rest_of_line(FILE* stream, uint32_t* sum, run_judge& judge) {
     for (int c; (c = std::getc(stream)) != EOF;) {
         if (sum) *sum = fold_byte(*sum, static_cast<unsigned char>(c));
         if (c == '\n') return;
         judge.feed(c);
     }
+}
+
+// Reads past the rest of a line whose prefix did not end it.
+void finish_line(FILE* stream, const char* prefix, size_t n, uint32_t* sum, run_judge& judge) {
+    if (n == 0 || prefix[n - 1] == '\n') return;
+    read_rest_of_line(stream, sum, judge);
 }
 
 bool is_marker_line(const char* prefix, size_t n, const char* marker, size_t length) {
@@ -107,10 +112,7 @@ bool read_hex(FILE* stream, unsigned long long& value, run_judge& judge) {
         if (value >> 60) fits = false;
         value = (value << 4) | static_cast<unsigned>(digit);
     }
-    if (c != EOF && c != '\n') {
-        const char rest = 'x';  // a line the number did not end
-        finish_line(stream, &rest, 1, nullptr, judge);
-    }
+    if (c != EOF && c != '\n') read_rest_of_line(stream, nullptr, judge);
     return fits;
 }
 
