@@ -19,7 +19,21 @@ bool holds_at_third(std::string_view line, std::string_view marker) {
     return line.size() >= 2 + marker.size() && line.substr(2, marker.size()) == marker;
 }
 
-// 0 unmodified, 1 modified or not a capture script.
+// Whether the command loop would run the line: with a NUL read as DEL and
+// trailing blanks, control and 8-bit bytes cut, a line that is not empty
+// and does not start (after blanks) with "!".
+bool would_run(std::string_view line) {
+    std::string text(line);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    for (char& c : text)
+        if (c == '\0') c = '\x7f';
+    while (!text.empty() && static_cast<signed char>(text.back()) <= 32) text.pop_back();
+    size_t first = text.find_first_not_of(' ');
+    return first != std::string::npos && text[first] != '!';
+}
+
+// 0 unmodified, 1 modified or not a capture script: a line outside the
+// sealed part that would run counts as a modification.
 int expected_verdict(std::string_view data) {
     std::vector<std::string_view> lines;
     for (size_t at = 0; at < data.size();) {
@@ -29,7 +43,8 @@ int expected_verdict(std::string_view data) {
         at = end;
     }
     size_t i = 0;
-    while (i < lines.size() && !holds_at_third(lines[i], start_marker)) ++i;
+    bool outside_runs = false;
+    while (i < lines.size() && !holds_at_third(lines[i], start_marker)) outside_runs |= would_run(lines[i++]);
     if (i == lines.size()) return 1;
     uint32_t sum = ss_edc_seed;
     for (; i < lines.size(); ++i) {
@@ -45,7 +60,8 @@ int expected_verdict(std::string_view data) {
                 if (value >> 60) fits = false;
                 value = value << 4 | static_cast<unsigned>(digit);
             }
-            return fits && value == sum ? 0 : 1;
+            for (size_t after = i; after < lines.size(); ++after) outside_runs |= would_run(lines[after]);
+            return fits && value == sum && !outside_runs ? 0 : 1;
         }
         sum = ss_edc_fold(sum, line.data(), line.size());
     }
