@@ -1,6 +1,7 @@
 #include "corvane_session.h"
 
 #include <cstdio>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -62,9 +63,14 @@ void ss_release_working_mem() { release_working(GLOBAL_PARSEBLOCK); }
 
 bool ss_parses_as_command(const char* text, std::string& message) {
     std::string line(text);
-    auto state = std::make_unique<session_state>();
+    // One record for every check, emptied each time but for its request
+    // buffer, which no parse touches: a capture checks each line it writes.
+    static const auto scratch = std::make_unique<session_state>();
+    session_state* state = scratch.get();
+    std::memset(state, 0, offsetof(session_state, soap_buffer));
+    state->response = nullptr;
     _parseblk pb{};
-    pb.state = state.get();
+    pb.state = state;
     pb.cursor = line.data();
     pb.remaining = static_cast<uint32_t>(line.size());
     ss_session_begin_command(&pb);
