@@ -82,6 +82,11 @@ std::string Engine::busy_reply(std::string_view document) const {
     return reply(form, Outcome::fail("The storage system is busy; try again later", msgnum::busy));
 }
 
+std::string Engine::rediscovery_refused_reply() const {
+    return v3_envelope(msgnum::rediscovery_running, "Rediscovery refused",
+                       element("statusdescription", "A discovery is already running"), v3_namespace_);
+}
+
 std::string Engine::execute(std::string_view document) {
     Request req;
     std::string error;

@@ -39,6 +39,9 @@ public:
     // The reply that says the server is busy (status 18034), in the form of
     // the request.
     std::string busy_reply(std::string_view document) const;
+    // A rediscovery refused while one runs: status 1029 with its two
+    // descriptions.
+    std::string rediscovery_refused_reply() const;
 
     // Registers the handler of `operation` ("Create", "Set", "Delete", "Copy",
     // "createobject", ...) for one element type (legacy `Type`, version-3

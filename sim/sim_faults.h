@@ -28,6 +28,7 @@ public:
         login_shortcookie,  // login answers that end inside the session cookie
         cut_reply,     // element replies closed after a set number of bytes
         empty,         // element requests answered with an empty reply document
+        rediscover_refused,  // rediscoveries refused: a discovery is already running
         counter_count
     };
 

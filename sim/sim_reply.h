@@ -72,6 +72,7 @@ inline constexpr int not_supported = 41;
 inline constexpr int not_initialized = 52;
 inline constexpr int insufficient_disks = 61;
 inline constexpr int insufficient_space = 62;
+inline constexpr int rediscovery_running = 1029;
 inline constexpr int busy = 18034;
 }  // namespace msgnum
 

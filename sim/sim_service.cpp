@@ -156,6 +156,10 @@ std::string Service::element_reply(std::string_view document) {
     }
     if (faults_.take(Faults::html)) return std::string(web_page);
     if (faults_.take(Faults::empty)) return std::string();
+    if (document.find("<discoverstoragecell") != std::string_view::npos && faults_.take(Faults::rediscover_refused)) {
+        std::lock_guard lock(mutex_);
+        return engine_.rediscovery_refused_reply();
+    }
     return execute(document);
 }
 

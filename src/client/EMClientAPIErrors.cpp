@@ -51,6 +51,7 @@ constexpr ErrorEntry kErrors[] = {
     {404, "EMCLIENTAPI_ROTATEDEBUGFILE_ERROR",
      "Cannot replace the previous debug output file; the debug output file was emptied instead."},
     {1001, "EMCLIENTAPITNG_REPLYTOOLARGE_ERROR", "The server's reply is larger than the accepted maximum of 256 MB."},
+    {1002, "EMCLIENTAPITNG_SERVERREFUSED_ERROR", "The server refused the request."},
 };
 
 const ErrorEntry* find_entry(int code) {

@@ -36,8 +36,11 @@ constexpr Operation kObjectList{false, "3.00", false};
 // The version-3 request around one operation element.
 SString v3_request(const Operation& op, const char* server, const char* user, const char* password,
                    const SString& operation) {
+    // A server given with its port ("host:12302") is asked there, as every
+    // other request for that manager is; a bare host on the usual ports.
+    bool has_port = std::strchr(text_or_empty(server), ':') != nullptr;
     SString r = SString("POST /ResEltTslPyrite/XMLIntr HTTP/1.1\nHost:") + text_or_empty(server) +
-                (op.versionQuery ? ":2301\n" : ":12301\n") +
+                (has_port ? "\n" : op.versionQuery ? ":2301\n" : ":12301\n") +
                 "Content-Type:text/SOAP\nContent-Length:500\n"
                 "SOAPAction:\"urn:VELTRA-Kestrel:BridgeXMLInterface.v3\"\n\n"
                 "<Envelope xmlns='" +
@@ -104,6 +107,17 @@ int copy_field(std::string_view reply, const char* name, char* field) {
 void set_field(char* field, const char* text) {
     std::memset(field, 0, kFieldSize);
     std::strcpy(field, text);
+}
+
+// A reply whose statuscode is there and is not 0.
+bool refused(const char* reply) {
+    std::string_view text(text_or_empty(reply));
+    constexpr std::string_view open = "<statuscode>";
+    size_t at = text.find(open);
+    if (at == std::string_view::npos) return false;
+    std::string_view code = text.substr(at + open.size());
+    code = code.substr(0, code.find('<'));
+    return !code.empty() && code.find_first_not_of('0') != std::string_view::npos;
 }
 
 // The status message of a reply, when there is one, to *message.
@@ -207,8 +221,23 @@ int EMClientAPITNGGetEMVersion(const char* server, const char* userName, const c
 }
 
 int EMClientAPITNGDiscoverStorageCell(const char* server, const char* userName, const char* password) {
+    char* message = nullptr;
+    int rc = EMClientAPITNGDiscoverStorageCellEx(server, userName, password, &message);
+    delete[] message;
+    return rc;
+}
+
+int EMClientAPITNGDiscoverStorageCellEx(const char* server, const char* userName, const char* password,
+                                        char** message) {
+    if (message != nullptr) *message = nullptr;
     char* reply = nullptr;
     int rc = exchange(v3_request(kPlain32, server, userName, password, "<discoverstoragecell/>"), reply);
+    // A refusal ("a discovery is already running") is a failure, with the
+    // server's own words for the caller.
+    if (rc == 0 && refused(reply)) {
+        rc = give_status_message(reply, message);
+        if (rc == 0) rc = report(EMCLIENTAPITNG_SERVERREFUSED_ERROR);
+    }
     delete[] reply;
     return rc;
 }

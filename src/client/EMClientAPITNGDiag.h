@@ -14,11 +14,16 @@ struct EMClientAPITNGObject {
     SString hexuid;
 };
 
-// Servers are host names without a port. Texts returned through char** are
-// new arrays (array new) that the caller releases with array delete.
+// Servers are host names, asked on the usual ports, or "host:port", asked on
+// that port alone. Texts returned through char** are new arrays (array new)
+// that the caller releases with array delete.
 int EMClientAPITNGGetEMVersion(const char* server, const char* userName, const char* password, char* version,
                                char* build);
 int EMClientAPITNGDiscoverStorageCell(const char* server, const char* userName, const char* password);
+// The same, and a reply with a non-zero statuscode is a refusal: 1002, with
+// the server's status message in *message when it gave one.
+int EMClientAPITNGDiscoverStorageCellEx(const char* server, const char* userName, const char* password,
+                                        char** message);
 // Disk names are comma-separated and trimmed of blanks; each picks the first
 // disk of the cell whose name begins with it (no names: every disk). A name
 // that begins no disk name gives 500 and nothing is started.

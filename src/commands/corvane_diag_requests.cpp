@@ -13,10 +13,14 @@ namespace {
 
 constexpr int error_text_size = 2048;
 
-// The library wants the bare host; manager_name carries ":port".
+// The manager as the library asks it: on the usual ports, the bare host;
+// selected on another port, host and port, so that a diagnostic never
+// reaches another manager on the same host.
 std::string manager_host(const session_state* s) {
     std::string_view name = s->manager_name;
-    return std::string(name.substr(0, name.find(':')));
+    size_t colon = name.find(':');
+    if (colon != std::string_view::npos && name.substr(colon + 1) != "12301") return std::string(name);
+    return std::string(name.substr(0, colon));
 }
 
 const char* or_empty(const char* text) { return text ? text : ""; }
@@ -101,8 +105,15 @@ int ss_ar_rediscover(_parseblk* pb) {
 int ss_dr_rediscover(_parseblk* pb) {
     session_state* s = pb->state;
     if (ss_check_manager_set(pb) != 0) return 1;
+    char* message = nullptr;
     int code = ss_client().discover_storage_cell(manager_host(s).c_str(), or_empty(s->user_name),
-                                                 or_empty(s->user_password));
+                                                 or_empty(s->user_password), &message);
+    // A refusal shows the server's own words; a failure without them, the code's text.
+    if (message && *message) {
+        print_and_release("\nError: ", message);
+        return 1;
+    }
+    delete[] message;
     return code == 0 ? 0 : report_library_failure(code);
 }
 

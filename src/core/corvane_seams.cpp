@@ -31,7 +31,7 @@ const ss_manager_client library_client = {
     EMClientAPITNGGetErrorDescription,
     EMClientAPITNGSetDebugMode,
     EMClientAPITNGGetEMVersion,
-    EMClientAPITNGDiscoverStorageCell,
+    EMClientAPITNGDiscoverStorageCellEx,
     EMClientAPITNGStartDKEXDiskName,
     EMClientAPITNGStopDKEX,
     EMClientAPITNGGetDKEXSummaryEx,

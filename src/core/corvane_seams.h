@@ -31,7 +31,8 @@ struct ss_manager_client {
     void (*set_debug_mode)(int level, const char* file_name);
     // The ready-made diagnostic requests (see EMClientAPITNGDiag.h).
     int (*get_em_version)(const char* server, const char* user, const char* password, char* version, char* build);
-    int (*discover_storage_cell)(const char* server, const char* user, const char* password);
+    // message: the server's words when it refused (a non-zero code).
+    int (*discover_storage_cell)(const char* server, const char* user, const char* password, char** message);
     int (*start_dkex)(const char* server, const char* user, const char* password, const char* disks,
                       const char* cell, char** message);
     int (*stop_dkex)(const char* server, const char* user, const char* password, const char* cell, char** message);

@@ -43,7 +43,10 @@ int no_description(int, char* text, int size) {
 }
 void no_debug_mode(int, const char*) {}
 int refuse_em_version(const char*, const char*, const char*, char*, char*) { return refuse_command(nullptr, nullptr, nullptr, 0); }
-int refuse_discover(const char*, const char*, const char*) { return refuse_command(nullptr, nullptr, nullptr, 0); }
+int refuse_discover(const char*, const char*, const char*, char** message) {
+    if (message) *message = nullptr;
+    return refuse_command(nullptr, nullptr, nullptr, 0);
+}
 int refuse_start_dkex(const char*, const char*, const char*, const char*, const char*, char** message) {
     if (message) *message = nullptr;
     return refuse_command(nullptr, nullptr, nullptr, 0);

@@ -320,23 +320,26 @@ TEST_F(DiagTest, StatusMessagesAndSummaryTexts) {
         return bridge_reply("<SOAP:Envelope>\n<SOAP:Body>\n<version>3.2</version>\n" + body + "</SOAP:Body>\n</SOAP:Envelope>\n");
     };
     const std::string placeholder = "Error: No disk exercise summary (unknown error).";
+    // A rediscovery refused (any statuscode but 0) fails, with the server's words.
+    constexpr int refused = EMCLIENTAPITNG_SERVERREFUSED_ERROR;
     struct Case {
         std::string reply;
         std::string stop_message;
         std::string summary;
+        int rediscover_code;
     } cases[] = {
-        {v3("<statuscode>0</statuscode><statusdescription>Fine</statusdescription>"), "", placeholder},
+        {v3("<statuscode>0</statuscode><statusdescription>Fine</statusdescription>"), "", placeholder, 0},
         {v3("<statuscode>7</statuscode><statusdescription>First</statusdescription><x/>"
             "<statusdescription>Second</statusdescription><statusdescription>Third</statusdescription>"),
-         "First Second", "First Second"},
-        {v3("<statuscode>7</statuscode>"), "", placeholder},
-        {v3("<statuscode>0</statuscode><diskexercisesummary>All quiet</diskexercisesummary>"), "", "All quiet"},
-        {v3("<statuscode>0</statuscode><diskexercisesummary>No end"), "", placeholder},
+         "First Second", "First Second", refused},
+        {v3("<statuscode>7</statuscode>"), "", placeholder, refused},
+        {v3("<statuscode>0</statuscode><diskexercisesummary>All quiet</diskexercisesummary>"), "", "All quiet", 0},
+        {v3("<statuscode>0</statuscode><diskexercisesummary>No end"), "", placeholder, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
         std::string address = simtest::unique_loopback_address();
-        FakeServer bridge(address, 12301, {c.reply, c.reply});
+        FakeServer bridge(address, 12301, {c.reply, c.reply, c.reply});
         ASSERT_TRUE(bridge.listening());
         char* message = nullptr;
         EXPECT_EQ(EMClientAPITNGStopDKEX(address.c_str(), kUser, kPassword, "C", &message), 0);
@@ -344,8 +347,23 @@ TEST_F(DiagTest, StatusMessagesAndSummaryTexts) {
         std::string text;
         EXPECT_EQ(summary(text, "C", address.c_str()), 0);
         EXPECT_EQ(text, c.summary);
+        EXPECT_EQ(EMClientAPITNGDiscoverStorageCellEx(address.c_str(), kUser, kPassword, &message), c.rediscover_code);
+        EXPECT_EQ(text_of(message), c.stop_message);
         EMClientAPIResetPool();
     }
+
+    // A server named with its port is asked on that port only, never on the
+    // usual ones of the same host.
+    std::string shared = simtest::unique_loopback_address();
+    FakeServer usual(shared, 12301, {v3("<statuscode>0</statuscode><diskexercisesummary>usual</diskexercisesummary>")});
+    FakeServer selected(shared, 12302,
+                        {v3("<statuscode>0</statuscode><diskexercisesummary>selected</diskexercisesummary>")});
+    ASSERT_TRUE(usual.listening() && selected.listening());
+    std::string routed;
+    EXPECT_EQ(summary(routed, "C", (shared + ":12302").c_str()), 0);
+    EXPECT_EQ(routed, "selected");
+    EXPECT_EQ(usual.requests(), 0);
+    EMClientAPIResetPool();
 
     // A failed exchange still sets the summary.
     std::string address = simtest::unique_loopback_address();

@@ -111,7 +111,7 @@ TEST_F(DiagTest, EmversionAsksTheHostAndShowsTheFullName) {
     ASSERT_EQ(server.diag_calls.size(), 1u);
     const FakeDiagCall& call = server.diag_calls[0];
     EXPECT_EQ(call.operation, "version");
-    EXPECT_EQ(call.server, "array.example");  // no port
+    EXPECT_EQ(call.server, "array.example:2372");  // the selected port, not the usual ones
     EXPECT_EQ(call.user, "admin");
     EXPECT_EQ(call.password, "secret");
 
@@ -128,9 +128,13 @@ TEST_F(DiagTest, RediscoverIsSilentOnSuccessAndFailsOnACode) {
     server.diag({200});
     EXPECT_TRUE(fails("REDISCOVER"));
     EXPECT_EQ(output(), "\nError: client code 200\n");
-    ASSERT_EQ(server.diag_calls.size(), 2u);
+    // Refused: the server's words, and the command fails.
+    server.diag({1002, std::string("Rediscovery refused A discovery is already running")});
+    EXPECT_TRUE(fails("REDISCOVER"));
+    EXPECT_EQ(output(), "\nError: Rediscovery refused A discovery is already running");
+    ASSERT_EQ(server.diag_calls.size(), 3u);
     EXPECT_EQ(server.diag_calls[0].operation, "rediscover");
-    EXPECT_EQ(server.diag_calls[0].server, "10.0.0.5");
+    EXPECT_EQ(server.diag_calls[0].server, "10.0.0.5");  // on the usual port, the bare host
 }
 
 struct ExerciserCase {
@@ -155,7 +159,7 @@ TEST_P(ExerciserTest, CallsTheLibraryAndReportsTheOutcome) {
     ASSERT_EQ(server.diag_calls.size(), 1u);
     const FakeDiagCall& call = server.diag_calls[0];
     EXPECT_EQ(call.operation, c.operation);
-    EXPECT_EQ(call.server, "array.example");
+    EXPECT_EQ(call.server, "array.example:2372");
     EXPECT_EQ(call.user, "admin");
     EXPECT_EQ(call.password, "secret");
     EXPECT_EQ(call.cell, "C1");

@@ -105,8 +105,10 @@ private:
         std::snprintf(build, ss_version_field_size, "%s", a.build.c_str());
         return a.code;
     }
-    static int discover(const char* server, const char* user, const char* password) {
-        return next_diag({"rediscover", str(server), str(user), str(password), "", ""}).code;
+    static int discover(const char* server, const char* user, const char* password, char** message) {
+        FakeDiagAnswer a = next_diag({"rediscover", str(server), str(user), str(password), "", ""});
+        *message = new_text(a.text);
+        return a.code;
     }
     static int start_dkex(const char* server, const char* user, const char* password, const char* disks,
                           const char* cell, char** message) {

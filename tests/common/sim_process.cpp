@@ -153,8 +153,8 @@ std::string read_http_response(int fd, int timeout_ms, int* reads) {
     }
 }
 
-std::string control(const std::string& address, const std::string& command) {
-    int fd = connect_to(address, 12399);
+std::string control(const std::string& address, const std::string& command, int port) {
+    int fd = connect_to(address, port);
     if (fd < 0) return "no control channel";
     send_text(fd, command + "\nquit\n");
     std::string answer = read_until_close(fd);

@@ -45,6 +45,6 @@ std::string read_until_close(int fd, int timeout_ms = 5000, int* reads = nullptr
 // Reads one HTTP response framed by its Content-Length.
 std::string read_http_response(int fd, int timeout_ms = 5000, int* reads = nullptr);
 // One control-channel command and its answer line(s).
-std::string control(const std::string& address, const std::string& command);
+std::string control(const std::string& address, const std::string& command, int port = 12399);
 
 }  // namespace simtest

@@ -216,11 +216,18 @@ private:
             d.kind = Directive::sim;
             d.value = value;
             sim_started_ = true;
+        } else if (head == "second sim") {
+            ok = needs_sim() && one_liner(Directive::second_sim) &&
+                 (value.find("--control-port") != std::string::npos ||
+                  fail("second sim needs ports of its own, --control-port among them"));
+            second_sim_ = ok;
         } else if (head == "sim-control")
             ok = needs_sim() && one_liner(Directive::sim_control) &&
                  (!value.empty() || fail("sim-control needs a command"));
-        else if (head.starts_with("sim-count ")) {
-            d.name = head.substr(10);
+        else if (head.starts_with("sim-count ") || head.starts_with("second sim-count ")) {
+            d.second = head.starts_with("second ");
+            d.name = head.substr(d.second ? 17 : 10);
+            if (d.second && !second_sim_) return fail("no second simulator yet: start one with \"#> second sim:\"");
             ok = needs_sim() && one_liner(Directive::sim_count);
             if (ok && value.starts_with("> ")) {
                 d.more_than = true;
@@ -293,6 +300,7 @@ private:
     int number_ = 0;
     int open_ = -1;  // the directive whose text section is being read
     bool sim_started_ = false;
+    bool second_sim_ = false;
     bool in_block_ = false;
     Block block_;
     int input_set_ = 0;

@@ -47,6 +47,7 @@ struct Directive {
         timeout,        // number: seconds the next run may take
         arrives,        // name: a text, value: a later text it comes before
         folder_holds,   // value: the names, separated by spaces
+        second_sim,     // value: its options (its own ports among them)
     };
     Kind kind;
     int line = 0;
@@ -55,6 +56,7 @@ struct Directive {
     long number = 0;
     int times = 1;
     bool more_than = false;  // sim-count "> N" rather than "N"
+    bool second = false;     // sim-count of the second simulator
 
     // The checks of one run of talo, which together start it.
     bool checks_run() const;

@@ -23,6 +23,8 @@
 //                               checksum covers it); the runner's own addresses
 //                               never have 1 as second number, so each such case
 //                               takes an N of its own
+//   #> second sim: OPTIONS      another talo-sim on the same address, on the ports
+//                               OPTIONS give it (--control-port among them)
 //   #> sim-control: COMMAND     a control-channel command, answered "OK"; after
 //                               "refuse on" the runner waits until the bridge refuses
 //   #> file NAME:               text section: a file in the working folder
@@ -52,7 +54,8 @@
 //                               TEXT came through the pipe in an earlier read than LATER
 // After a run:
 //   #> sim-count NAME: N        a count of the simulator's "status" answer
-//                               (bridge_requests, legacy_connections, ...); "> N" for more than N
+//                               (bridge_requests, legacy_connections, ...); "> N" for more than N;
+//                               "second sim-count NAME: N" the second simulator's
 //   #> sim-log has:             text section: bytes that appear in the request log
 //   #> sim-log lacks:           (both also take ": TEXT" on one line)
 //   #> file-is NAME:            text section: the whole of file NAME, reported
@@ -211,6 +214,8 @@ private:
                 return same_file(d);
             case Directive::sim:
                 return start_sim(d);
+            case Directive::second_sim:
+                return start_second_sim(d);
             case Directive::sim_control:
                 return control(d);
             case Directive::sim_count:
@@ -250,6 +255,24 @@ private:
         return sim_->start(options, address) || fail(d.line, "talo-sim did not start:\n" + sim_->output());
     }
 
+    // Another manager on the same address, on ports of its own, with a log
+    // and counts of its own (.sim2.log).
+    bool start_second_sim(const Directive& d) {
+        std::vector<std::string> options{"--log", (dir_ / ".sim2.log").string()};
+        std::istringstream words(expand(d.value));
+        second_control_port_ = 0;
+        for (std::string word; words >> word;) {
+            if (word == "--control-port" && words >> word) {
+                second_control_port_ = std::stoi(word);
+                options.push_back("--control-port");
+            }
+            options.push_back(word);
+        }
+        if (second_) second_->stop();
+        second_ = std::make_unique<simtest::SimProcess>();
+        return second_->start(options, sim_->address()) || fail(d.line, "the second talo-sim did not start:\n" + second_->output());
+    }
+
     // Reads NAME in the working folder into `text`; false, reported, when there is none.
     bool read_case_file(const Directive& d, const std::string& name, std::string& text) {
         std::filesystem::path path = dir_ / name;
@@ -283,7 +306,7 @@ private:
         for (std::string word; words >> word;) expected.insert(word);
         for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
             std::string name = entry.path().filename().string();
-            if (!name.starts_with(".talo-") && name != ".sim.log") actual.insert(name);
+            if (!name.starts_with(".talo-") && name != ".sim.log" && name != ".sim2.log") actual.insert(name);
         }
         if (actual == expected) return true;
         std::string listed;
@@ -318,7 +341,8 @@ private:
     }
 
     bool count(const Directive& d) {
-        std::string status = simtest::control(sim_->address(), "status");
+        std::string status = d.second ? simtest::control(sim_->address(), "status", second_control_port_)
+                                      : simtest::control(sim_->address(), "status");
         std::istringstream words(status);
         for (std::string word; words >> word;) {
             if (!word.starts_with(d.name + "=")) continue;
@@ -426,6 +450,8 @@ private:
     std::ostream& report_;
     std::filesystem::path dir_;
     std::unique_ptr<simtest::SimProcess> sim_;
+    std::unique_ptr<simtest::SimProcess> second_;  // stops before the first
+    int second_control_port_ = 0;
     std::string bridge_port_ = "12301";
     TaloInvocation next_;
 };
