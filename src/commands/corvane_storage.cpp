@@ -1,6 +1,7 @@
 #include "corvane_storage.h"
 
 #include <cstdio>
+#include <string>
 
 #include "corvane_catalogue.h"
 #include "corvane_dispatch.h"
@@ -35,8 +36,12 @@ int ss_snap_and_clone(_parseblk* pb, const char* type) {
     if (!s->source_name) return ss_incomplete_command(pb);
     if (ss_check_new_name(pb) != 0) return 1;
     if (ss_check_cell_set(pb) != 0 || queue_placement(pb) != 0) return 1;
-    if (ss_queue_object_id(pb, kind_vdisk, s->source_name, "StorageID") != 0) return 1;
-    return ss_send_cell_request(pb, "Copy", type);
+    // The source goes into the request itself, after the header's three
+    // sentences, not among the options queued before it.
+    _object_info* source = ss_object_update_and_find(pb, kind_vdisk, s->source_name);
+    if (!source) return 1;
+    std::string source_id = source->id;
+    return ss_send_cell_request(pb, "Copy", type, "StorageID", source_id.c_str());
 }
 }  // namespace
 

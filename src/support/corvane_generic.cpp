@@ -97,8 +97,14 @@ int ss_queue_object_id(_parseblk* pb, int kind, const char* name, const char* se
 }
 
 int ss_send_cell_request(_parseblk* pb, const char* operation, const char* type) {
+    return ss_send_cell_request(pb, operation, type, nullptr, nullptr);
+}
+
+int ss_send_cell_request(_parseblk* pb, const char* operation, const char* type, const char* name,
+                         const char* value) {
     ss_soap_header(pb, operation, type);
     ss_replace_soap_sentence(pb, "ElementID", pb->state->cell_id);
+    if (name) ss_replace_soap_sentence(pb, name, value);
     ss_write_soap_sentences(pb);
     ss_soap_trailer(pb);
     if (ss_exchange_and_tokenize(pb) != 0) return 1;

@@ -19,3 +19,6 @@ int ss_queue_object_id(_parseblk* pb, int kind, const char* name, const char* se
 // "Copy") with `Type` = `type` in the selected system, and judges the
 // answer with the success test: 0 or 1.
 int ss_send_cell_request(_parseblk* pb, const char* operation, const char* type);
+// The same with one more sentence queued after ElementID, so written before it.
+int ss_send_cell_request(_parseblk* pb, const char* operation, const char* type, const char* name,
+                         const char* value);

@@ -24,6 +24,8 @@ std::vector<std::string> join(std::vector<std::string> a, const std::vector<std:
 }
 
 // A Create or Copy in the selected system: ElementID, credentials, Type, then the rest.
+// A Copy writes the source's StorageID before ElementID: it is queued with
+// the request, after the header.
 std::vector<std::string> change(const std::string& type, const std::vector<std::string>& rest) {
     return join(join({"ElementID=C1"}, creds), join({"Type=" + type}, rest));
 }
@@ -85,13 +87,13 @@ const RequestCase cases[] = {
     {"AddVdiskUnknownGroup", "ADD VDISK v DISK_GROUP=none", {groups}, nullptr, {}, 1, "\nError: none not found",
      true},
     {"SnapshotOfASource", R"(ADD SNAPSHOT s1 VDISK="\Virtual Disks\src\ACTIVE" ALLOCATION_POLICY=FULLY)",
-     {vdisks, ok}, "Copy", change("Snapshot", {"StorageID=V1", "spaceefficiency=1", "Name=s1"}), 2, "", false},
+     {vdisks, ok}, "Copy", join({"StorageID=V1"}, change("Snapshot", {"spaceefficiency=1", "Name=s1"})), 2, "", false},
     {"SnapshotSourceNotFound", "ADD SNAPSHOT s1 VDISK=gone", {vdisks}, nullptr, {}, 1, "\nError: gone not found",
      true},
     {"SnapshotWithoutSource", "ADD SNAPSHOT s1 OS_UNIT_ID=4", {}, nullptr, {}, 0, "\nError: Incomplete command",
      true},
     {"CloneIntoAGroup", "ADD COPY c1 WAIT_FOR_COMPLETION DISK_GROUP=dg VDISK=v", {groups, vdisks, ok}, "Copy",
-     change("Clone", {"StorageID=V2", "GroupID=G1", "Name=c1", "creationmode=synchronous"}), 3, "", false},
+     join({"StorageID=V2"}, change("Clone", {"GroupID=G1", "Name=c1", "creationmode=synchronous"})), 3, "", false},
     {"SetVdisk", "SET VDISK v NAME=w", {vdisks, ok}, "Set", on_object("V2", "Storage", {"Name=w"}), 2, "", false},
     {"DeleteVdiskWithoutLuns", "DELETE VDISK v", {vdisks, no_lun_read, ok}, "Delete",
      on_object("V2", "Storage", {"deletionmode=asynchronous"}), 3, "", false},
