@@ -8,6 +8,7 @@
 #include "corvane_catalogue.h"
 #include "corvane_debug.h"
 #include "corvane_seams.h"
+#include "corvane_visible.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ int report_library_failure(int code) {
 // library returns array-new texts.
 void print_and_release(const char* prefix, char*& text) {
     std::fputs(prefix, OutFile);
-    std::fputs(text, OutFile);
+    ss_put_visible(text, OutFile);
     delete[] text;
     text = nullptr;
 }
@@ -93,7 +94,7 @@ int ss_dr_emversion(_parseblk* pb) {
                                           or_empty(s->user_password), version, build);
     if (code != 0) return report_library_failure(code);
     std::fprintf(OutFile, "\nElement manager information (at %s)\n  Version: %s\n  Build: %s", s->manager_name,
-                 version, build);
+                 ss_visible(version).c_str(), ss_visible(build).c_str());
     return 0;
 }
 

@@ -6,6 +6,8 @@
 
 #include "corvane_memory.h"
 
+#include "corvane_visible.h"
+
 namespace {
 const char ss_module[] = "corvane_display";
 
@@ -112,12 +114,12 @@ void print_named(_parseblk* pb, const _token_info* token, int level, scratch& bu
     size_t length = std::strlen(token->name);
     put("\n", 1);
     if (length > field) {
-        put(token->name, length);
+        ss_put_visible({token->name, length}, OutFile);
         put(" :\n", 3);
         blanks(field + 3);
     } else {
         blanks(field - length);
-        put(token->name, length);
+        ss_put_visible({token->name, length}, OutFile);
         put(" : ", 3);
     }
     if (g_ignore && g_ignore(pb, token->name)) {
@@ -134,11 +136,11 @@ void heading(_parseblk* pb, const _token_info* below, int row, int level) {
     if (!below->category) {
         const char* label = pb->state->label_path;
         if (label && *label)
-            std::fprintf(OutFile, "\n%*s%s [%d]:", indent, "", label, row);
+            std::fprintf(OutFile, "\n%*s%s [%d]:", indent, "", ss_visible(label).c_str(), row);
         else
             std::fprintf(OutFile, "\n%*sMember [%d]:", indent, "", row);
     } else if (*below->category) {
-        std::fprintf(OutFile, "\n%*s%s:", indent, "", below->category);
+        std::fprintf(OutFile, "\n%*s%s:", indent, "", ss_visible(below->category).c_str());
     }
 }
 

@@ -11,6 +11,7 @@
 #include "corvane_sentence.h"
 #include "corvane_token.h"
 #include "corvane_tokenizer.h"
+#include "corvane_visible.h"
 
 namespace {
 constexpr unsigned retry_interval_seconds = 10;
@@ -94,7 +95,7 @@ int ss_soap_exchange(_parseblk* pb) {
     if (dump) {
         std::fputs("\nSOAP response:--------------------", OutFile);
         std::fprintf(OutFile, "\nLength of buffer = %d", static_cast<int>(std::strlen(s->response)));
-        std::fprintf(OutFile, "\n\n*****%s*****\n\n", s->response);
+        std::fprintf(OutFile, "\n\n*****%s*****\n\n", ss_visible(s->response).c_str());
     }
     return 0;
 }
@@ -133,7 +134,7 @@ int ss_test_for_soap_failure(_parseblk* pb) {
     session_state* s = pb->state;
     _token_info* failure = ss_tokens_find_name(s->tokens, "NotSuccessMsg");
     if (failure) {
-        std::fprintf(OutFile, "\nError: %s", failure->value ? failure->value : "");
+        std::fprintf(OutFile, "\nError: %s", ss_visible(failure->value ? failure->value : "").c_str());
         return 1;
     }
     // An empty document, or one with no element in it, would otherwise
@@ -156,7 +157,7 @@ int ss_check_success_fail(_parseblk* pb) {
         return 0;
     }
     if (failure) {
-        std::fprintf(OutFile, "\nError: %s", failure->value ? failure->value : "");
+        std::fprintf(OutFile, "\nError: %s", ss_visible(failure->value ? failure->value : "").c_str());
         s->command_flags |= request_failed;
         return 0;
     }

@@ -5,6 +5,7 @@
 
 #include "corvane_memory.h"
 #include "corvane_namespace.h"
+#include "corvane_visible.h"
 
 namespace {
 const char ss_module[] = "corvane_tokenizer";
@@ -69,7 +70,7 @@ const char* label_or_empty(const _parseblk* pb) {
 int ss_check_start_token(const char* text, const char* end, tag_name* name, size_t* advance) {
     const char* close = find(text, end, '>');
     if (!close) {
-        std::fprintf(OutFile, "\nError: Did not find '>' after token starting here->\n%s", text);
+        std::fprintf(OutFile, "\nError: Did not find '>' after token starting here->\n%s", ss_visible(text).c_str());
         return 1;
     }
     const char* first = text;
@@ -77,7 +78,7 @@ int ss_check_start_token(const char* text, const char* end, tag_name* name, size
     const char* last = first;
     while (last < close && *last != ' ' && *last != '=') ++last;
     if (last == first) {
-        std::fprintf(OutFile, "\nError: Zero length token starting here->\n%s", text);
+        std::fprintf(OutFile, "\nError: Zero length token starting here->\n%s", ss_visible(text).c_str());
         return 1;
     }
     *name = tag_name{first, static_cast<size_t>(last - first)};
@@ -90,13 +91,13 @@ int ss_check_start_token(const char* text, const char* end, tag_name* name, size
 int ss_check_end_token(const char* text, const char* end, tag_name name, size_t* advance) {
     if (static_cast<size_t>(end - text) < name.length + 2 || text[0] != '<' || text[1] != '/' ||
         std::memcmp(text + 2, name.text, name.length) != 0) {
-        std::fprintf(OutFile, "\nError: Did not find end token \"</%.*s\" starting here->\n%s",
-                     static_cast<int>(name.length), name.text, text);
+        std::fprintf(OutFile, "\nError: Did not find end token \"</%s\" starting here->\n%s",
+                     ss_visible({name.text, name.length}).c_str(), ss_visible(text).c_str());
         return 1;
     }
     const char* close = find(text, end, '>');
     if (!close) {
-        std::fprintf(OutFile, "\nError: Did not find '>' after token starting here->\n%s", text);
+        std::fprintf(OutFile, "\nError: Did not find '>' after token starting here->\n%s", ss_visible(text).c_str());
         return 1;
     }
     *advance = static_cast<size_t>(close + 1 - text);
@@ -207,7 +208,7 @@ int next_row(ss_soap_walk* w) {
     if (content) {
         std::fprintf(OutFile,
                      "\nError: Array holds more than %u rows of %u items starting here->\n%s",
-                     array.rows, array.per_row, w->cursor);
+                     array.rows, array.per_row, ss_visible(w->cursor).c_str());
         return 1;
     }
     if (ss_check_end_token_span(w, array.name)) return 1;
@@ -279,7 +280,7 @@ int tokenize(_parseblk* pb, const char** cursor, _token_info* token, uint32_t li
     w.limit = limit;
     int result = walk(&w, 0);
     if (result == 0 && whole_reply && *w.cursor == '<') {
-        std::fprintf(OutFile, "\nError: Unexpected end token starting here->\n%s", w.cursor);
+        std::fprintf(OutFile, "\nError: Unexpected end token starting here->\n%s", ss_visible(w.cursor).c_str());
         result = 1;
     }
     ss_deallocate_mem(w.open, ss_module, __LINE__);
@@ -350,7 +351,7 @@ int ss_parse_info(ss_soap_walk* w) {
         const char* close = find(body, w->end, '<');
         if (!close) {
             std::fprintf(OutFile, "\nError: Did not find '<' after info starting here->\n%s",
-                         w->cursor);
+                         ss_visible(w->cursor).c_str());
             return handler_failed;
         }
         w->cursor = close;
@@ -377,7 +378,7 @@ int ss_parse_label(ss_soap_walk* w) {
     const char* close = find(body, w->end, '<');
     if (!close) {
         std::fprintf(OutFile, "\nError: Did not find '<' after info starting here->\n%s",
-                     w->cursor);
+                     ss_visible(w->cursor).c_str());
         return handler_failed;
     }
     size_t length = static_cast<size_t>(close - body);
@@ -415,7 +416,7 @@ int ss_parse_array(ss_soap_walk* w) {
     const char* bracket = find(w->cursor, w->end, '[');
     if (!bracket) {
         std::fprintf(OutFile, "\nError: Did not find '[' after array token starting here->\n%s",
-                     w->cursor);
+                     ss_visible(w->cursor).c_str());
         return handler_failed;
     }
     tag_name name{};
@@ -428,7 +429,7 @@ int ss_parse_array(ss_soap_walk* w) {
     if (!comma) {
         std::fprintf(OutFile,
                      "\nError: Did not find ',' after first array count starting here->\n%s",
-                     counts);
+                     ss_visible(counts).c_str());
         return handler_failed;
     }
     _token_info* holder = hold_point(w);

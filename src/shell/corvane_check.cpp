@@ -18,6 +18,7 @@
 #include "corvane_prompt.h"
 #include "corvane_seams.h"
 #include "corvane_session.h"
+#include "corvane_visible.h"
 
 namespace {
 
@@ -76,7 +77,8 @@ struct checker {
 
     void report(const std::string& text) {
         faulty = true;
-        if (reported.insert(text).second) std::fputs(text.c_str(), stdout);
+        // The lines come from files: their control characters are shown.
+        if (reported.insert(text).second) ss_put_visible(text, stdout);
     }
 
     static std::string where(const char* name, long line_number) {

@@ -8,6 +8,7 @@
 #include "corvane_open_file.h"
 #include "corvane_prompt.h"
 #include "corvane_regression.h"
+#include "corvane_visible.h"
 
 namespace {
 // A file that names itself would otherwise nest until the stack runs out.
@@ -39,9 +40,9 @@ void ss_commands_from_file(FILE* file, _parseblk* pb) {
         ss_strip_line_end(line);
         if (s->session_flags & regression_create) {
             ss_regression_record_command(line);
-            std::printf("\n%s%c %s\n", ss_prompt_name(pb), '>', line);
+            std::printf("\n%s%c %s\n", ss_prompt_name(pb), '>', ss_visible(line).c_str());
         } else {
-            std::fprintf(OutFile, "\n%s%c %s\n", ss_prompt_name(pb), '>', line);
+            std::fprintf(OutFile, "\n%s%c %s\n", ss_prompt_name(pb), '>', ss_visible(line).c_str());
         }
         ss_parse_command(pb, line, &command_delay);
     }
@@ -69,7 +70,7 @@ int ss_dr_filename(_parseblk* pb) {
     const char* reason = "";
     FILE* file = ss_open_for_reading(name, &reason, true);
     if (!file) {
-        std::fprintf(OutFile, "\nError: Open of %s failed, %s", name, reason);
+        std::fprintf(OutFile, "\nError: Open of %s failed, %s", ss_visible(name).c_str(), reason);
         return 0;
     }
     // A reference records the file's commands, each with its own output;

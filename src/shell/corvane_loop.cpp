@@ -16,6 +16,7 @@
 #include "corvane_regression.h"
 #include "corvane_seams.h"
 #include "corvane_session.h"
+#include "corvane_visible.h"
 
 namespace {
 void commands_from_editor(_parseblk* pb);
@@ -128,9 +129,9 @@ void ss_commands_from_invoke_line(_parseblk* pb, int argc, char** argv) {
         // While recording, these are the reference's command lines too.
         if (pb->state->session_flags & regression_create) {
             ss_regression_record_command(argv[i]);
-            std::printf("\n%s%c %s\n", ss_prompt_name(pb), '>', argv[i]);
+            std::printf("\n%s%c %s\n", ss_prompt_name(pb), '>', ss_visible(argv[i]).c_str());
         } else {
-            std::fprintf(OutFile, "\n%s%c %s\n", ss_prompt_name(pb), '>', argv[i]);
+            std::fprintf(OutFile, "\n%s%c %s\n", ss_prompt_name(pb), '>', ss_visible(argv[i]).c_str());
         }
         ss_parse_command(pb, argv[i], nullptr);
         if (pb->state->session_flags & (exit_requested | stopped_on_error | stopped_by_interrupt)) break;

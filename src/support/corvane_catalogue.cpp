@@ -9,6 +9,7 @@
 #include "corvane_kinds.h"
 #include "corvane_sentence.h"
 #include "corvane_token.h"
+#include "corvane_visible.h"
 
 int ss_check_manager_set(_parseblk* pb) {
     if (pb->state->manager_name) return 0;
@@ -94,7 +95,7 @@ _object_info* ss_object_update_and_find(_parseblk* pb, int kind, const char* nam
 
 int ss_show_one_object(_parseblk* pb, _object_info* entry) {
     if (ss_get_object(pb, entry->kind, entry->id) != 0) return 1;
-    std::fprintf(OutFile, "\n%s information:", entry->name);
+    std::fprintf(OutFile, "\n%s information:", ss_visible(entry->name).c_str());
     ss_soap_print_tokens(pb, pb->state->tokens);
     return 0;
 }
@@ -106,7 +107,8 @@ int ss_print_list_of_objects(_parseblk* pb, int kind) {
         if (entry->kind != kind) continue;
         any = true;
         if (!full) {
-            std::fprintf(OutFile, "\n  %s", entry->name);
+            std::fputs("\n  ", OutFile);
+            ss_put_visible(entry->name, OutFile);
             continue;
         }
         if (ss_show_one_object(pb, entry) != 0) return 1;

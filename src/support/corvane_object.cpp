@@ -10,6 +10,7 @@
 #include "corvane_exchange.h"
 #include "corvane_memory.h"
 #include "corvane_state.h"
+#include "corvane_visible.h"
 
 namespace {
 const char ss_module[] = "corvane_support";
@@ -25,8 +26,8 @@ void report_empty_name(const _object_info* entry) {
 void ss_dump_object(const _object_info* entry) {
     std::fprintf(OutFile, "\n\n     %08x  %08x  %2d\n>%s<\n>%s<",
                  static_cast<unsigned>(reinterpret_cast<uintptr_t>(entry)),
-                 static_cast<unsigned>(reinterpret_cast<uintptr_t>(entry->next)), entry->kind, entry->name,
-                 entry->id);
+                 static_cast<unsigned>(reinterpret_cast<uintptr_t>(entry->next)), entry->kind,
+                 ss_visible(entry->name ? entry->name : "").c_str(), ss_visible(entry->id ? entry->id : "").c_str());
 }
 
 // For every name of the kind, the positions (in list order among the kind's
@@ -118,6 +119,6 @@ _object_info* ss_find_object_id(_parseblk* pb, int kind, const char* name) {
 
 _object_info* ss_find_object_id_error(_parseblk* pb, int kind, const char* name) {
     _object_info* entry = ss_find_object_id(pb, kind, name);
-    if (!entry) std::fprintf(OutFile, "\nError: %s not found", name);
+    if (!entry) std::fprintf(OutFile, "\nError: %s not found", ss_visible(name).c_str());
     return entry;
 }
