@@ -107,6 +107,32 @@ std::string xml_escape(std::string_view text) {
     return out;
 }
 
+std::string payload_escape(std::string_view document) {
+    std::string out;
+    out.reserve(document.size() + document.size() / 8);
+    for (char c : document) {
+        if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else out += c;
+    }
+    return out;
+}
+
+std::string payload_unescape(std::string_view payload) {
+    std::string out;
+    out.reserve(payload.size());
+    for (size_t i = 0; i < payload.size();) {
+        std::string_view rest = payload.substr(i);
+        if (rest.starts_with("&lt;") || rest.starts_with("&gt;")) {
+            out += rest[1] == 'l' ? '<' : '>';
+            i += 4;
+        } else {
+            out += payload[i++];
+        }
+    }
+    return out;
+}
+
 std::string xml_unescape(std::string_view text) {
     static constexpr std::pair<std::string_view, char> entities[] = {
         {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}};

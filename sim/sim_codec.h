@@ -24,4 +24,10 @@ std::string xml_escape(std::string_view text);
 // Undoes the five predefined XML entities; any other "&" stays as it is.
 std::string xml_unescape(std::string_view text);
 
+// The bridge's own escaping of a document inside xmlPayload: "<" and ">"
+// only, as the array's bridge does; "&" goes as it is, values being raw.
+std::string payload_escape(std::string_view document);
+// And its undoing: "&lt;" and "&gt;" only.
+std::string payload_unescape(std::string_view payload);
+
 }  // namespace talosim

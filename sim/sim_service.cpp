@@ -27,7 +27,7 @@ std::string soap_reply(std::string_view document) {
         "<soap:Body>\n"
         "<m:executeTextTransportResponse xmlns:m=\"urn:VELTRA-Kestrel:BridgeXMLInterface.v3\">\n"
         "<xmlPayload>";
-    body += xml_escape(document);
+    body += payload_escape(document);
     body += "</xmlPayload>\n</m:executeTextTransportResponse>\n</soap:Body>\n</soap:Envelope>\n";
     return http_response("HTTP/1.1 200 OK", "text/xml; charset=utf-8", body);
 }
@@ -198,7 +198,7 @@ Delivery Service::bridge(const HttpRequest& req) {
         if (req.body.find("executeTextTransport") == std::string::npos || close == std::string::npos) {
             d.bytes = soap_fault("expected an executeTextTransport call with an xmlPayload");
         } else {
-            std::string document = xml_unescape(std::string_view(req.body).substr(open + 12, close - open - 12));
+            std::string document = payload_unescape(std::string_view(req.body).substr(open + 12, close - open - 12));
             d.bytes = soap_reply(element_reply(document));
             cut_element_reply(d);
         }

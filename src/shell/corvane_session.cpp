@@ -99,9 +99,19 @@ bool ss_parses_as_command(const char* text, std::string& message) {
         message = "Incomplete command";
         break;
     case parse_action_failed: {
-        size_t start = said.find_first_not_of('\n');
-        message = start == std::string::npos ? "Refused by the command's own checks" : said.substr(start);
-        if (message.starts_with("Error: ")) message.erase(0, 7);
+        // The routine's own words, without the caret it placed for an echo
+        // that is not there.
+        std::string kept;
+        for (size_t at = 0; at < said.size();) {
+            size_t end = said.find('\n', at);
+            std::string piece = said.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            at = end == std::string::npos ? said.size() : end + 1;
+            size_t first = piece.find_first_not_of(' ');
+            if (first == std::string::npos || piece.compare(first, std::string::npos, "^") == 0) continue;
+            if (piece.starts_with("Error: ")) piece.erase(0, 7);
+            kept += (kept.empty() ? "" : " ") + piece;
+        }
+        message = kept.empty() ? "Refused by the command's own checks" : kept;
         break;
     }
     case parse_help_shown:
