@@ -54,10 +54,10 @@ inline std::string scenario(const Shape& shape) {
   "objects": [
     {"type": "DiskGroup", "name": "\\Disk Groups\\Default Disk Group",
      "props": {"Total_Disks": "24", "Disk_Failure_Protection_Level": "Single", "DiskGroup_DiskType": "Online",
-               "Occupancy_Alarm_Level": "95 %", "Total_Capacity": "3504 GB", "Comments": ""}},
+               "Occupancy_Alarm_Level": "95 %", "Total_capacity": "3504 GB", "Comments": ""}},
     {"type": "DiskGroup", "name": "\\Disk Groups\\Archive",
      "props": {"Total_Disks": "16", "Disk_Failure_Protection_Level": "Double", "DiskGroup_DiskType": "Near-Online",
-               "Occupancy_Alarm_Level": "80 %", "Total_Capacity": "4800 GB", "Comments": "Slow tier"}})";
+               "Occupancy_Alarm_Level": "80 %", "Total_capacity": "4800 GB", "Comments": "Slow tier"}})";
     auto vdisk_folder = [](int i) { return "\\Virtual Disks\\Area" + std::to_string(i % vdisk_folders) + "\\"; };
     auto host_name = [](int i) { return "\\Hosts\\Site" + std::to_string(i % host_folders) + "\\host" + std::to_string(i); };
     for (int f = 0; f < vdisk_folders; ++f)
@@ -84,7 +84,7 @@ inline std::string scenario(const Shape& shape) {
                 (archive ? "VRAID1" : "VRAID5") + "\", \"Write_cache_Policy\": \"Mirrored write-back\", " +
                 "\"Read_cache_Policy\": \"On\", \"Write_Protect\": \"No\", \"OS_Unit_ID\": \"" +
                 (v % 7 ? std::string() : std::to_string(v % 1000)) +
-                "\", \"Preferred_path\": \"No preference\", \"World_Wide_LUN_Name\": \"6005-08B4-0010-4A21-0000-7000-" +
+                "\", \"Preferred_path\": \"No preference\", \"World_Wide_Lun_Name\": \"6005-08B4-0010-4A21-0000-7000-" +
                 hex(static_cast<unsigned>(v) >> 16, 4) + "-" + hex(static_cast<unsigned>(v) & 0xFFFF, 4) +
                 "\", \"drmmode\": \"\", \"Comments\": \"\"}}";
     }

@@ -23,7 +23,7 @@ unsigned long used_gigabytes(const System& sys, std::string_view group_name) {
 }
 
 unsigned long free_gigabytes(const System& sys, const Object& group) {
-    unsigned long total = leading_number(group.prop("Total_Capacity"));
+    unsigned long total = leading_number(group.prop("Total_capacity"));
     unsigned long used = used_gigabytes(sys, group.name);
     return used >= total ? 0 : total - used;
 }

@@ -16,7 +16,7 @@ unsigned long raw_gigabytes(unsigned long size, std::string_view redundancy);
 // until it is written, every other member its size at its redundancy.
 unsigned long raw_gigabytes(const Object& vdisk);
 
-// A disk group's capacity (its `Total_Capacity`) less what its virtual disks take.
+// A disk group's capacity (its `Total_capacity`) less what its virtual disks take.
 unsigned long free_gigabytes(const System& sys, const Object& group);
 unsigned long used_gigabytes(const System& sys, std::string_view group_name);
 

@@ -123,7 +123,7 @@ bool read_world_wide_name(std::string_view text, size_t digits, std::string& out
 
 bool lun_wwn_in_use(const System& sys, std::string_view wwn, std::string_view except_id) {
     for (const Object& o : sys.objects)
-        if (o.type == type::vdisk && o.id != except_id && o.prop("World_Wide_LUN_Name") == wwn) return true;
+        if (o.type == type::vdisk && o.id != except_id && o.prop("World_Wide_Lun_Name") == wwn) return true;
     return false;
 }
 

@@ -8,7 +8,7 @@
 // "\Disk Groups\<name>\Disk 021". `AddDiskCount` moves more ungrouped disks
 // in, `DeleteDiskID` moves one back out as long as the group keeps two and
 // the room its virtual disks take; deleting the group moves them all back.
-// `Total_Disks` and `Total_Capacity` follow the disks. What a Create leaves
+// `Total_Disks` and `Total_capacity` follow the disks. What a Create leaves
 // out reads as: disk type "Online", spare policy "Single", occupancy alarm
 // "95 %", no comment.
 #include <cstddef>
@@ -96,7 +96,7 @@ Outcome create_group(Model& model, const Request& req, System* sys) {
     if (Outcome o = check_choice(req, "diskgrpdisktype", {"Online", "Near-Online"}, disk_type); !o.ok) return o;
     group.set_prop("DiskGroup_DiskType", disk_type);
     group.set_prop("Occupancy_Alarm_Level", "95 %");
-    group.set_prop("Total_Capacity", gigabytes(0));
+    group.set_prop("Total_capacity", gigabytes(0));
     group.set_prop("Comments", "");
     if (Outcome o = apply_properties(req, group); !o.ok) return o;
 
@@ -113,7 +113,7 @@ Outcome create_group(Model& model, const Request& req, System* sys) {
         capacity += leading_number(disk.prop("Capacity"));
     }
     group.set_prop("Total_Disks", std::to_string(count));
-    group.set_prop("Total_Capacity", gigabytes(capacity));
+    group.set_prop("Total_capacity", gigabytes(capacity));
     Object& added = model.add(*sys, type::disk_group, name);
     added.props = std::move(group.props);
     return Outcome::done("Disk group " + name + " created with " + std::to_string(count) + " disks");
@@ -133,7 +133,7 @@ Outcome set_group(Model& model, const Request& req, System* sys) {
     if (Outcome o = apply_properties(req, updated); !o.ok) return o;
 
     unsigned long disks = leading_number(group->prop("Total_Disks"));
-    unsigned long capacity = leading_number(group->prop("Total_Capacity"));
+    unsigned long capacity = leading_number(group->prop("Total_capacity"));
     std::vector<size_t> added;
     if (req.has("AddDiskCount")) {
         const std::string& disk_type = group->prop("DiskGroup_DiskType");
@@ -170,7 +170,7 @@ Outcome set_group(Model& model, const Request& req, System* sys) {
 
     const std::string old_name = group->name;
     updated.set_prop("Total_Disks", std::to_string(disks));
-    updated.set_prop("Total_Capacity", gigabytes(capacity));
+    updated.set_prop("Total_capacity", gigabytes(capacity));
     for (size_t i : added) move_disk(sys->objects[i], old_name);
     if (removed != nullptr) move_disk(*removed, ungrouped);
     *group = std::move(updated);

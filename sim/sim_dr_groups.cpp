@@ -219,7 +219,7 @@ Outcome plan_member(Model& model, System& src, const Object& vdisk, System& dest
 }
 
 void commit_member(Model& model, System& src, const std::string& group_id, System& dest, MemberPlan plan) {
-    plan.copy.set_prop("World_Wide_LUN_Name", new_lun_wwn(model, dest));
+    plan.copy.set_prop("World_Wide_Lun_Name", new_lun_wwn(model, dest));
     Object& added = model.add(dest, type::vdisk, plan.copy.name);
     added.props = std::move(plan.copy.props);
     link(added, "destination", src.self.id, plan.source_id);

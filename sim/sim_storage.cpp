@@ -98,7 +98,7 @@ Outcome apply_identity(const System& sys, const Request& req, Object& vd) {
                                  msgnum::invalid_parameter);
         if (lun_wwn_in_use(sys, wwn, vd.id))
             return Outcome::fail("World wide LUN name " + wwn + " is already in use", msgnum::wwn_in_use);
-        vd.set_prop("World_Wide_LUN_Name", wwn);
+        vd.set_prop("World_Wide_Lun_Name", wwn);
     }
     if (Outcome comment = check_comment(req); !comment.ok) return comment;
     if (req.has("comments")) vd.set_prop("Comments", req.get("comments"));
@@ -123,7 +123,7 @@ Object new_member(std::string name, std::string_view group) {
     vd.set_prop("Write_Protect", "No");
     vd.set_prop("OS_Unit_ID", "");
     vd.set_prop("Preferred_path", "No preference");
-    vd.set_prop("World_Wide_LUN_Name", "");
+    vd.set_prop("World_Wide_Lun_Name", "");
     return vd;
 }
 
@@ -158,7 +158,7 @@ Outcome check_space(const System& sys, const Object& group, unsigned long raw) {
 // Adds the checked member to the system, with a world wide LUN name made
 // up when the request gave none.
 Outcome commit(Model& model, System& sys, Object vd, std::string_view what) {
-    if (vd.prop("World_Wide_LUN_Name").empty()) vd.set_prop("World_Wide_LUN_Name", new_lun_wwn(model, sys));
+    if (vd.prop("World_Wide_Lun_Name").empty()) vd.set_prop("World_Wide_Lun_Name", new_lun_wwn(model, sys));
     Object& added = model.add(sys, type::vdisk, vd.name);
     added.props = std::move(vd.props);
     return Outcome::done(std::string(what) + " " + added.name + " created");

@@ -92,7 +92,7 @@ Outcome create_system(Model& model, const Request& req, System*) {
     group.set_prop("Disk_Failure_Protection_Level", spare);
     group.set_prop("DiskGroup_DiskType", disktype);
     group.set_prop("Occupancy_Alarm_Level", "95 %");
-    group.set_prop("Total_Capacity", std::to_string(capacity) + " GB");  // the room its virtual disks may take
+    group.set_prop("Total_capacity", std::to_string(capacity) + " GB");  // the room its virtual disks may take
     group.set_prop("Comments", "");
     const std::string monitor_name = "\\Hardware\\Rack 1\\Enclosure 1\\Environmental Monitor";
     if (model.find_by_name(*sys, type::monitor, monitor_name) == nullptr) {

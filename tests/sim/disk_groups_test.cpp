@@ -22,7 +22,7 @@ TEST_F(SimDiskGroupTest, CreateTakesUngroupedDisksOfItsType) {
     EXPECT_EQ(value(r, "Disk_Failure_Protection_Level"), "None");
     EXPECT_EQ(value(r, "DiskGroup_DiskType"), "Online");
     EXPECT_EQ(value(r, "Occupancy_Alarm_Level"), "80 %");
-    EXPECT_EQ(value(r, "Total_Capacity"), "292 GB");
+    EXPECT_EQ(value(r, "Total_capacity"), "292 GB");
     EXPECT_EQ(value(r, "Comments"), "Scratch tier");
     EXPECT_TRUE(listed("Disk", groups + "Fast\\Disk 021"));
     EXPECT_EQ(value(read("Disk", groups + "Fast\\Disk 022"), "Disk_Group"), groups + "Fast");
@@ -54,10 +54,10 @@ TEST_F(SimDiskGroupTest, SetMovesDisksInAndOutAndRenamesTheGroupEverywhere) {
     EXPECT_TRUE(listed("Disk", ungrouped + "Disk 001"));
     simtest::Reading r = read("DiskGroup", default_group);
     EXPECT_EQ(value(r, "Total_Disks"), "11");
-    EXPECT_EQ(value(r, "Total_Capacity"), "1606 GB");
+    EXPECT_EQ(value(r, "Total_capacity"), "1606 GB");
     ASSERT_TRUE(succeeded(send("Set", "DiskGroup", {{"ID", group("Default Disk Group")}, {"AddDiskCount", "3"}})));
     EXPECT_EQ(value(read("DiskGroup", default_group), "Total_Disks"), "14");
-    EXPECT_EQ(value(read("DiskGroup", default_group), "Total_Capacity"), "2044 GB");
+    EXPECT_EQ(value(read("DiskGroup", default_group), "Total_capacity"), "2044 GB");
 
     ASSERT_TRUE(succeeded(send("Set", "DiskGroup",
                                {{"ID", group("Archive")}, {"Name", "Cold"}, {"occupancyalarmlevel", "100"},

@@ -97,7 +97,7 @@ TEST_F(SimDrGroupTest, CreateMakesTheGroupOnBothSystemsAndTheMembersCopyOnTheDes
     EXPECT_EQ(value(copy, "Capacity_Req"), "10 GB");
     EXPECT_EQ(value(copy, "Redundancy"), "VRAID5");
     EXPECT_EQ(value(copy, "Write_Protect"), "Yes");
-    EXPECT_NE(value(copy, "World_Wide_LUN_Name"), value(read("Storage", db_data), "World_Wide_LUN_Name"));
+    EXPECT_NE(value(copy, "World_Wide_Lun_Name"), value(read("Storage", db_data), "World_Wide_Lun_Name"));
 
     // A name for the copy and a disk group of the destination.
     const std::string puma_default = id_of("DiskGroup", "\\Disk Groups\\Default Disk Group", "Puma");

@@ -36,7 +36,7 @@ TEST_F(SimStorageTest, CreateNamesTheActiveMemberInItsFolderAndReadsBackEveryOpt
     EXPECT_EQ(value(r, "Preferred_path"), "Path B-Failover/failback");
     EXPECT_EQ(value(r, "Write_Protect"), "Yes");
     EXPECT_EQ(value(r, "OS_Unit_ID"), "7");
-    EXPECT_EQ(value(r, "World_Wide_LUN_Name"), "6005-08B4-0010-4A21-0000-7000-0999-0000");
+    EXPECT_EQ(value(r, "World_Wide_Lun_Name"), "6005-08B4-0010-4A21-0000-7000-0999-0000");
     EXPECT_EQ(value(r, "Comments"), "Pay runs");
     EXPECT_EQ(value(r, "drmmode"), "");
     EXPECT_EQ(r.find("Lun"), nullptr);
@@ -53,10 +53,10 @@ TEST_F(SimStorageTest, CreateNamesTheActiveMemberInItsFolderAndReadsBackEveryOpt
     EXPECT_EQ(value(d, "OS_Unit_ID"), "");
     EXPECT_EQ(value(d, "Preferred_path"), "No preference");
     EXPECT_EQ(value(d, "Comments"), "");
-    const std::string wwn = value(d, "World_Wide_LUN_Name");
+    const std::string wwn = value(d, "World_Wide_Lun_Name");
     EXPECT_EQ(wwn.size(), 39u);
     EXPECT_EQ(wwn[0], '6');
-    EXPECT_NE(wwn, value(r, "World_Wide_LUN_Name"));
+    EXPECT_NE(wwn, value(r, "World_Wide_Lun_Name"));
 }
 
 TEST_F(SimStorageTest, SnapshotsJoinTheSourcesFamilyAndClonesStartTheirOwn) {
@@ -101,7 +101,7 @@ TEST_F(SimStorageTest, SetChangesEachPropertyAndARenameMovesTheWholeFamily) {
     EXPECT_EQ(value(r, "Preferred_path"), "Path A-Failover only");
     EXPECT_EQ(value(r, "Write_Protect"), "Yes");
     EXPECT_EQ(value(r, "OS_Unit_ID"), "99");
-    EXPECT_EQ(value(r, "World_Wide_LUN_Name"), "6005-08B4-0010-4A21-0000-7000-0AAA-0000");
+    EXPECT_EQ(value(r, "World_Wide_Lun_Name"), "6005-08B4-0010-4A21-0000-7000-0AAA-0000");
     EXPECT_EQ(value(r, "Capacity_Req"), "30 GB");
     EXPECT_EQ(value(r, "Comments"), "grown");
     ASSERT_TRUE(succeeded(send("Set", "Storage", {{"ID", vdisk(ledger)}, {"PrefPath", "NO_PREFERENCE"}})));
