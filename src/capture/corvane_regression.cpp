@@ -14,6 +14,7 @@
 #include "corvane_open_file.h"
 #include "corvane_prompt.h"
 #include "corvane_regression_compare.h"
+#include "corvane_visible.h"
 
 namespace {
 
@@ -119,6 +120,26 @@ std::string stripped(std::string text) {
     return text;
 }
 
+// The rest of a command line whose first piece, "> " included, is `first`.
+// After the "> " it is held to what a command file's line may be (its line
+// feed counted): a longer one is read to its end and refused whole, so no
+// part of it runs or is taken for expected output; and a NUL, which would
+// end the command early, refuses it too.
+ss_reference_next take_command(ss_line_pieces& reader, const std::string& first, char* line) {
+    std::string command = first.substr(2);
+    size_t length = command.size();
+    std::string piece = first;
+    while (piece.back() != '\n' && reader.next(piece)) {
+        length += piece.size();
+        if (length < static_cast<size_t>(ss_max_line)) command += piece;
+    }
+    if (length >= static_cast<size_t>(ss_max_line)) return ss_reference_next::too_long;
+    if (command.find('\0') != std::string::npos) return ss_reference_next::holds_nul;
+    command = stripped(command);
+    std::memcpy(line, command.c_str(), command.size() + 1);
+    return ss_reference_next::command;
+}
+
 }  // namespace
 
 int ss_ar_reg_create(_parseblk* pb) { return refuse_when_running(pb, ss_dr_reg_create); }
@@ -200,7 +221,7 @@ bool ss_reg_ignore_token(_parseblk* pb, const char* name) {
     return false;
 }
 
-bool ss_regression_compare(FILE* reference, char* line) {
+ss_reference_next ss_regression_compare(FILE* reference, char* line) {
     ss_line_pieces expected(reference);
     ss_line_pieces actual(temp_file);
     long start = expected.tell();
@@ -226,19 +247,25 @@ bool ss_regression_compare(FILE* reference, char* line) {
         std::fputs("\nReference:", stdout);
         size_t n = 0;
         while ((more = expected.next(want)) && !ss_regression_command_line(expected, want))
-            std::printf("\n %c %s", n++ < matched ? ' ' : '*', stripped(want).c_str());
+            std::printf("\n %c %s", n++ < matched ? ' ' : '*', ss_visible(stripped(want)).c_str());
         std::rewind(temp_file);
         ss_line_pieces again(temp_file);
         std::fputs("\n\nSystem under test:", stdout);
         n = 0;
-        while (again.next(got)) std::printf("\n %c %s", n++ < matched ? ' ' : '*', stripped(got).c_str());
+        while (again.next(got)) std::printf("\n %c %s", n++ < matched ? ' ' : '*', ss_visible(stripped(got)).c_str());
         std::fputs("\n", stdout);
         ++differences;
     }
-    if (!more) return false;
-    std::string command = stripped(want).substr(2);
-    std::memcpy(line, command.c_str(), command.size() + 1);
-    return true;
+    if (!more) return ss_reference_next::end;
+    return take_command(expected, want, line);
+}
+
+ss_reference_next ss_regression_skip(FILE* reference, char* line) {
+    ss_line_pieces expected(reference);
+    std::string want;
+    while (expected.next(want))
+        if (ss_regression_command_line(expected, want)) return take_command(expected, want, line);
+    return ss_reference_next::end;
 }
 
 int ss_regression_test(_parseblk* pb, FILE* reference) {
@@ -247,13 +274,28 @@ int ss_regression_test(_parseblk* pb, FILE* reference) {
     differences = 0;
     temp_file = create_temp_file();
     if (!temp_file) return 1;
+    // From here on a replay ran: the program ends with the total.
+    if (TotalRegressionDifferences == -1) TotalRegressionDifferences = 0;
     OutFile = temp_file;
-    char line[ss_max_line + ss_regression_line_size + 1];
-    while (ss_regression_compare(reference, line) && !(s->session_flags & (exit_requested | stopped_by_interrupt))) {
+    char line[ss_max_line + 1];
+    ss_reference_next next = ss_regression_compare(reference, line);
+    while (next != ss_reference_next::end && !(s->session_flags & (exit_requested | stopped_by_interrupt))) {
+        if (next != ss_reference_next::command) {
+            // Refused as a command file refuses it; what it was to show is
+            // never compared, so the replay cannot count as clean.
+            if (next == ss_reference_next::too_long)
+                std::printf("\nError: Input line too long, limit %d characters", ss_max_line);
+            else
+                std::fputs("\nError: Input line holds a NUL character", stdout);
+            ++differences;
+            next = ss_regression_skip(reference, line);
+            continue;
+        }
         empty_temp_file();
-        std::printf("\n%s> %s\n", ss_prompt_name(pb), line);
+        std::printf("\n%s> %s\n", ss_prompt_name(pb), ss_visible(line).c_str());
         ss_run_command(pb, line, &command_delay);
         std::fputs("\n", OutFile);
+        next = ss_regression_compare(reference, line);
     }
     OutFile = stdout;
     std::fclose(temp_file);
@@ -282,7 +324,6 @@ int ss_dr_reg_filename(_parseblk* pb) {
     }
     command_delay = 0;
     max_line_width = reference_width;
-    if (TotalRegressionDifferences == -1) TotalRegressionDifferences = 0;
     input_source = input_command_file;
     session_state* s = pb->state;
     s->session_flags |= regression_test;

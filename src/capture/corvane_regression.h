@@ -24,6 +24,17 @@ bool ss_reg_ignore_token(_parseblk* pb, const char* name);
 
 // The replay of an open reference: 0.
 int ss_regression_test(_parseblk* pb, FILE* reference);
-// One command's comparison: true with the next command in `line` (at
-// least ss_max_line + 1 bytes), false at the end of the reference.
-bool ss_regression_compare(FILE* reference, char* line);
+
+// What follows a command's expected output in a reference.
+enum class ss_reference_next {
+    end,        // the end of the reference
+    command,    // a command line: the command is in the line buffer
+    too_long,   // a command line over the limit of a command line: not run
+    holds_nul,  // a command line holding a NUL byte: not run
+};
+// One command's comparison, then the next command line read into `line`
+// (at least ss_max_line + 1 bytes).
+ss_reference_next ss_regression_compare(FILE* reference, char* line);
+// After a faulty command line: its expected lines passed over unread, then
+// the next command line read as ss_regression_compare reads it.
+ss_reference_next ss_regression_skip(FILE* reference, char* line);

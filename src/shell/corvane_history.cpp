@@ -6,6 +6,9 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <utility>
+
+#include "corvane_session.h"
 
 namespace {
 // O_NOFOLLOW refuses a link in the last place of the path, O_NONBLOCK keeps
@@ -23,6 +26,24 @@ int open_regular(const std::string& path, int flags) {
     if ((st.st_mode & 077) && st.st_uid == ::geteuid()) ::fchmod(fd, 0600);
     return fd;
 }
+
+// A line the parser cannot follow may still give a password, typed with a
+// slip elsewhere: any abbreviation of PASSWORD, as a word of its own, before
+// an "=". Such a line is not recorded rather than risk it.
+bool looks_like_password(const std::string& line) {
+    static const char key[] = "PASSWORD";
+    auto word_char = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (i > 0 && word_char(line[i - 1])) continue;
+        size_t k = 0;
+        while (key[k] && i + k < line.size() && std::toupper(static_cast<unsigned char>(line[i + k])) == key[k]) ++k;
+        if (k == 0) continue;
+        size_t j = i + k;
+        while (j < line.size() && (line[j] == ' ' || line[j] == '\t')) ++j;
+        if (j < line.size() && line[j] == '=') return true;
+    }
+    return false;
+}
 }  // namespace
 
 std::string ss_history_path() {
@@ -35,13 +56,11 @@ std::string ss_history_path() {
 
 bool ss_history_keeps(const std::string& line) {
     if (line.find_first_not_of(' ') == std::string::npos) return false;
-    static const char key[] = "PASSWORD=";
-    for (size_t i = 0; i + sizeof key - 1 <= line.size(); ++i) {
-        size_t k = 0;
-        while (key[k] && std::toupper(static_cast<unsigned char>(line[i + k])) == key[k]) ++k;
-        if (!key[k]) return false;
-    }
-    return true;
+    // The spelling of the keyword (abbreviated, any case, blanks around "=")
+    // is the parser's business, not ours.
+    ss_scratch_parse parsed = ss_parse_in_scratch(line.c_str());
+    if (parsed.gives_password) return false;
+    return parsed.complete || !looks_like_password(line);
 }
 
 std::vector<std::string> ss_history_load(const std::string& path) {
@@ -58,7 +77,11 @@ std::vector<std::string> ss_history_load(const std::string& path) {
     while (start < text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
-        if (end > start) lines.push_back(text.substr(start, end - start));
+        // An older TALO recorded lines giving a password: they are not recalled.
+        if (end > start) {
+            std::string line = text.substr(start, end - start);
+            if (ss_history_keeps(line)) lines.push_back(std::move(line));
+        }
         start = end + 1;
     }
     return lines;

@@ -7,11 +7,13 @@
 
 // $TALO_HISTORY when set, else ~/.talo_history; empty when neither can be named.
 std::string ss_history_path();
-// Whether a line may be written to the history file: a line giving a
-// password (PASSWORD=, any case) never is, nor a blank one.
+// Whether a line may be kept, in the file and in memory: not a blank one,
+// nor one whose parse reaches a password value, however it spells the
+// keyword; nor, when it does not parse as a whole command, one holding an
+// abbreviation of PASSWORD before an "=".
 bool ss_history_keeps(const std::string& line);
-// The lines of the file, oldest first; none when it is missing, a symbolic
-// link or not a regular file.
+// The lines of the file that may be kept, oldest first; none when it is
+// missing, a symbolic link or not a regular file.
 std::vector<std::string> ss_history_load(const std::string& path);
 // Appends one line, creating the file readable by its owner alone. False,
 // and nothing written, when the path is a symbolic link or not a regular file.

@@ -17,6 +17,7 @@
 #include "corvane_loop.h"
 #include "corvane_object.h"
 #include "corvane_regression.h"
+#include "corvane_seams.h"
 
 namespace {
 const char ss_module[] = "corvane_session";
@@ -61,9 +62,9 @@ void ss_session_begin_command(_parseblk* pb) {
 
 void ss_release_working_mem() { release_working(GLOBAL_PARSEBLOCK); }
 
-bool ss_parses_as_command(const char* text, std::string& message) {
+ss_scratch_parse ss_parse_in_scratch(const char* text) {
     std::string line(text);
-    // One record for every check, emptied each time but for its request
+    // One record for every parse, emptied each time but for its request
     // buffer, which no parse touches: a capture checks each line it writes.
     static const auto scratch = std::make_unique<session_state>();
     session_state* state = scratch.get();
@@ -75,25 +76,39 @@ bool ss_parses_as_command(const char* text, std::string& message) {
     pb.remaining = static_cast<uint32_t>(line.size());
     ss_session_begin_command(&pb);
 
-    // What action routines print is the message, not output.
+    // What action routines print ("?" help, messages) is collected, not
+    // shown; the one that asks for confirmation (DEBUG ARE_YOU_SURE) reads
+    // an empty input rather than a line the person types next.
+    static FILE* const nothing = std::fopen("/dev/null", "re");
     char* printed = nullptr;
     size_t printed_size = 0;
     FILE* collected = open_memstream(&printed, &printed_size);
     FILE* caller_out = OutFile;
+    FILE* caller_in = ss_input_stream();
     if (collected) OutFile = collected;
-    int status = ss_parse(Corvane_kwt, &pb);
+    if (nothing) ss_set_input_stream(nothing);
+    ss_scratch_parse outcome;
+    outcome.status = ss_parse(Corvane_kwt, &pb);
     OutFile = caller_out;
+    ss_set_input_stream(caller_in == stdin ? nullptr : caller_in);
+    if (nothing) std::rewind(nothing);
     if (collected) std::fclose(collected);
-    std::string said = printed ? printed : "";
+    outcome.said = printed ? printed : "";
     std::free(printed);
-    bool complete = status == parse_ok && state->dispatch != ss_incomplete_command;
+    outcome.complete = outcome.status == parse_ok && state->dispatch != ss_incomplete_command;
+    outcome.gives_password = state->user_password != nullptr;
+    outcome.column = static_cast<long>(pb.cursor - pb.command_start) + 1;
     release_working(&pb);
     for (char** kept : {&state->manager_name, &state->cell_name, &state->cell_id, &state->user_name,
                         &state->user_password, &state->fenn_flags})
         ss_release_text(*kept);
-    if (complete) return true;
+    return outcome;
+}
 
-    switch (status) {
+bool ss_parses_as_command(const char* text, std::string& message) {
+    ss_scratch_parse parsed = ss_parse_in_scratch(text);
+    if (parsed.complete) return true;
+    switch (parsed.status) {
     case parse_ok:
     case parse_incomplete:
         message = "Incomplete command";
@@ -102,6 +117,7 @@ bool ss_parses_as_command(const char* text, std::string& message) {
         // The routine's own words, without the caret it placed for an echo
         // that is not there.
         std::string kept;
+        const std::string& said = parsed.said;
         for (size_t at = 0; at < said.size();) {
             size_t end = said.find('\n', at);
             std::string piece = said.substr(at, end == std::string::npos ? std::string::npos : end - at);
@@ -124,7 +140,7 @@ bool ss_parses_as_command(const char* text, std::string& message) {
         message = "Ambiguous keyword";
         break;
     case parse_syntax_error:
-        message = "Syntax error at or near column " + std::to_string(pb.cursor - pb.command_start + 1);
+        message = "Syntax error at or near column " + std::to_string(parsed.column);
         break;
     default:
         message = "Cannot be parsed";

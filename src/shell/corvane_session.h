@@ -25,9 +25,19 @@ void ss_session_begin_command(_parseblk* pb);
 // selection, credentials and object list stay.
 void ss_release_working_mem();
 
-// Whether a line parses as one complete command, in a session record of
-// its own (the running session is not touched); nothing runs, nothing is
-// sent. False with the parser's message otherwise.
+// A line parsed in a session record of its own: the running session, its
+// output and its input are not touched; no dispatch routine runs, nothing
+// is sent.
+struct ss_scratch_parse {
+    int status = 0;               // of ss_parse
+    bool complete = false;        // one whole command
+    bool gives_password = false;  // the parse reached a password value
+    long column = 0;              // where the parse stopped, from 1
+    std::string said;             // what the action routines printed
+};
+ss_scratch_parse ss_parse_in_scratch(const char* text);
+// Whether a line parses as one complete command; false with the parser's
+// message otherwise.
 bool ss_parses_as_command(const char* text, std::string& message);
 
 // At the end: releases the working and the session memory and the two

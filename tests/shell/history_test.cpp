@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "corvane_history.h"
+#include "session_fixture.h"
 
 namespace {
 
@@ -77,19 +78,40 @@ TEST_F(HistoryTest, ALinkOrSpecialFileIsLeftAlone) {
     EXPECT_TRUE(ss_history_load(path("missing")).empty());
 }
 
-TEST_F(HistoryTest, PasswordAndBlankLinesAreNotKept) {
+// Whatever spells the password keyword the parser takes is kept out; a line
+// that does not parse is kept out when it merely looks like one; a line the
+// parser reads as something else is kept, whatever text it holds.
+TEST_F(HistoryTest, LinesGivingAPasswordAndBlankLinesAreNotKept) {
     struct Case {
         const char* line;
         bool kept;
     };
     const Case cases[] = {
         {"SHOW SYSTEM", true},
+        {"SELECT MANAGER h USERNAME=u", true},
+        {"SELECT MANAGER h USERNAME=u PASSWORD=secret", false},
+        {"SELECT MANAGER h PASS=secret USERNAME=u", false},
+        {"SELECT MANAGER h P=secret", false},
+        {"select manager h password=secret", false},
+        {"SELECT MANAGER h PASSWORD = secret", false},
+        {"sel man h Pa =secret", false},
+        {"SELECT MANAGER h PASSWORD=\"two words\"", false},
+        // The parse fails after the value, or before it, or shows help.
+        {"SELECT MANAGER h PASSWORD=secret BOGUS", false},
+        {"SELECT MANAGR h PASSWORD=secret", false},
+        {"SELECT MANAGR h p = secret", false},
+        {"SELECT MANAGER h PASSWORD=?", false},
         {"ADD SYSTEM NAME=a PASSWORD=secret", false},
         {"add system name=a password=secret", false},
         {"SELECT SYSTEM PassWord=x", false},
         {"PASSWORD=", false},
+        {"PASSWORD =x", false},
+        // The parser ends the command at a missing value: no password given.
+        {"SELECT MANAGER h PASSWORD=", true},
         {"SET PASSWORD x", true},
-        {"PASSWORD =x", true},
+        {"SHOW PASSPORT=x", true},
+        // A system named so: a value, not a password.
+        {"SELECT SYSTEM \"P=1\"", true},
         {"", false},
         {"   ", false},
     };
@@ -97,6 +119,16 @@ TEST_F(HistoryTest, PasswordAndBlankLinesAreNotKept) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(ss_history_keeps(c.line), c.kept);
     }
+}
+
+// A file an older TALO wrote holds password lines: they are not recalled.
+TEST_F(HistoryTest, PasswordLinesInTheFileAreNotLoaded) {
+    std::string file = path("h");
+    std::ofstream(file) << "SHOW SYSTEM\n"
+                           "SELECT MANAGER h USERNAME=u PASSWORD=old\n"
+                           "sel man h p = old\n"
+                           "SHOW HOST\n";
+    EXPECT_EQ(ss_history_load(file), (std::vector<std::string>{"SHOW SYSTEM", "SHOW HOST"}));
 }
 
 TEST_F(HistoryTest, PathComesFromTaloHistoryThenHome) {
@@ -111,6 +143,30 @@ TEST_F(HistoryTest, PathComesFromTaloHistoryThenHome) {
     ::unsetenv("HOME");
     EXPECT_EQ(ss_history_path(), "");
     if (home) ::setenv("HOME", saved_home.c_str(), 1);
+}
+
+// The parse that decides runs beside the session: the selection, the output,
+// the input and the tracked memory of the running session are as they were.
+class HistorySessionTest : public SessionTest {};
+
+TEST_F(HistorySessionTest, DecidingLeavesTheSessionAlone) {
+    run("SELECT MANAGER m USERNAME=admin PASSWORD=kept");
+    output();
+    set_input("Yes\n");
+    FILE* input = ss_input_stream();
+    size_t blocks = ss_leak_count();
+    for (const char* line : {"SELECT MANAGER h USERNAME=u PASSWORD=other", "SELECT MANAGER h PASSWORD=?",
+                             "SELECT SYSTEM ?", "ADD VDISK v SIZE=1 REDUNDANCY=VRAID1", "SHOW BOGUS",
+                             "DEBUG ARE_YOU_SURE"})
+        ss_history_keeps(line);
+    EXPECT_EQ(GLOBAL_PARSEBLOCK, pb);
+    EXPECT_STREQ(pb->state->manager_name, "m:12301");
+    EXPECT_STREQ(pb->state->user_password, "kept");
+    EXPECT_EQ(ss_leak_count(), blocks);
+    EXPECT_EQ(output(), "");
+    // The confirmation asked while parsing took no line of the person's.
+    ASSERT_EQ(ss_input_stream(), input);
+    EXPECT_EQ(std::fgetc(input), 'Y');
 }
 
 }  // namespace

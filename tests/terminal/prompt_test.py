@@ -94,17 +94,17 @@ class Run:
         self.passed = 0
         self.skipped = 0
 
-    def session(self):
+    def session(self, env=None):
         self.sessions += 1
-        env = {"HOME": self.home, "TERM": "screen", "LC_ALL": "C"}
+        env = dict({"HOME": self.home, "TERM": "screen", "LC_ALL": "C"}, **(env or {}))
         return Pane(self.args.tmux, "%s-%d" % (self.socket, self.sessions), self.args.talo, env)
 
-    def case(self, name, body, skip_reason=None):
+    def case(self, name, body, skip_reason=None, env=None):
         if skip_reason:
             print("SKIPPED %s: %s" % (name, skip_reason))
             self.skipped += 1
             return
-        pane = self.session()
+        pane = self.session(env)
         try:
             pane.wait_count(PROMPT, 1)
             body(pane)
@@ -180,6 +180,46 @@ def history_file_is_private(run):
         pane.keys("C-u")
         pane.keys("C-d")
         pane.dead_status()
+    return check
+
+
+# Each spelling the grammar takes for the password, and a line that does not
+# parse but gives one, in a history file of their own that an older TALO left
+# with a password line in it.
+PASSWORD_LINES = [
+    "SELECT MANAGER %s USERNAME=administrator PASS=password" % SIM_ADDRESS,
+    "select manager %s username=administrator password = password" % SIM_ADDRESS,
+    "SELECT MANAGER %s P=password USERNAME=administrator" % SIM_ADDRESS,
+    "SELECT MANAGER %s USERNAME=administrator PASSWORD=password" % SIM_ADDRESS,
+    "SELECT MANAGR %s PASSWORD=password" % SIM_ADDRESS,
+]
+OLD_HISTORY = "SHOW MANAGER\nSELECT MANAGER %s USERNAME=administrator PASSWORD=old\nSHOW OPTIONS\n" % SIM_ADDRESS
+
+
+def password_history_file(run):
+    path = os.path.join(run.home, "old_history")
+    with open(path, "w") as f:
+        f.write(OLD_HISTORY)
+    os.chmod(path, 0o600)
+    return path
+
+
+def passwords_stay_out_of_history(path):
+    def check(pane):
+        for count, line in enumerate(PASSWORD_LINES, start=2):
+            pane.type(line)
+            pane.keys("Enter")
+            pane.wait_count(PROMPT, count)
+        # Up passes over every one of them and over the old file's password
+        # line: the last line kept, then the one before it.
+        pane.keys("Up")
+        pane.wait_prompt_line("SHOW OPTIONS")
+        pane.keys("Up")
+        pane.wait_prompt_line("SHOW MANAGER")
+        end_session(pane)
+        with open(path) as f:
+            text = f.read()
+        expect(text == OLD_HISTORY, "the history file changed:\n" + text)
     return check
 
 
@@ -298,6 +338,9 @@ def main():
             return 1
         run.case("editing, Up, Ctrl-C, Ctrl-R and Ctrl-D", editing_and_recall)
         run.case("the history file, and Up in the next session", history_file_is_private(run))
+        history = password_history_file(run)
+        run.case("password lines, old and new, stay out of the history and out of Up's reach",
+                 passwords_stay_out_of_history(history), env={"TALO_HISTORY": history})
         run.case("the line limit", line_limit)
         run.case("Ctrl-C in a command file's pause", interrupt_during_a_command(run))
         run.case("Tab lists SH's two endings, completes SHO and lists SHOW's options", tab_completes_keywords,
