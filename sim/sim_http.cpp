@@ -75,10 +75,12 @@ const std::string* HttpRequest::header(std::string_view name) const {
 
 bool HttpRequest::method_is(std::string_view m) const { return iequals(method, m); }
 
-Take take_request(std::string& buffer, bool eof, HttpRequest& out, std::string& error, size_t* scanned) {
+Take take_request(std::string& buffer, bool eof, HttpRequest& out, std::string& error, size_t* scanned,
+                  std::string* stray) {
     size_t known = scanned ? *scanned : 0;
     size_t skip = 0;
     while (skip < buffer.size() && (buffer[skip] == '\0' || buffer[skip] == '\r' || buffer[skip] == '\n')) ++skip;
+    if (stray) stray->append(buffer, 0, skip);
     buffer.erase(0, skip);
     known = known > skip ? known - skip : 0;
     auto incomplete = [&] {

@@ -36,7 +36,9 @@ inline constexpr std::size_t max_header_bytes = 65536;
 // bytes before a request line are dropped. A caller that feeds a growing
 // buffer passes the same `scanned` each time (0 at first), so bytes already
 // searched for the end of the headers or a NUL are not searched again.
-Take take_request(std::string& buffer, bool eof, HttpRequest& out, std::string& error, std::size_t* scanned = nullptr);
+// The bytes dropped so go to `stray` when given (appended), for the log.
+Take take_request(std::string& buffer, bool eof, HttpRequest& out, std::string& error, std::size_t* scanned = nullptr,
+                  std::string* stray = nullptr);
 
 // A full response: status line, headers with CR LF line ends, body.
 std::string http_response(std::string_view status_line, std::string_view content_type, std::string_view body,

@@ -31,10 +31,21 @@ bool RequestLog::open(const std::string& path, std::string& error) {
 }
 
 void RequestLog::write(std::string_view port, unsigned long connection, bool request, std::string_view bytes) {
+    append(request ? ">>> " : "<<< ", port, connection, request ? " request " : " reply ", bytes);
+}
+
+void RequestLog::write_extra(std::string_view port, unsigned long connection, std::string_view bytes) {
+    append(">>> ", port, connection, " extra ", bytes);
+}
+
+void RequestLog::append(std::string_view arrow, std::string_view port, unsigned long connection,
+                        std::string_view kind, std::string_view bytes) {
     if (fd_ < 0) return;
-    std::string entry = request ? ">>> " : "<<< ";
+    std::string entry(arrow);
     entry += port;
-    entry += " #" + std::to_string(connection) + (request ? " request " : " reply ") + std::to_string(bytes.size()) + "\n";
+    entry += " #" + std::to_string(connection);
+    entry += kind;
+    entry += std::to_string(bytes.size()) + "\n";
     entry += bytes;
     entry += "\n";
     std::lock_guard lock(mutex_);

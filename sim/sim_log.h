@@ -23,8 +23,14 @@ public:
     // One entry: a heading line ">>> PORT #CONNECTION request BYTES" (or
     // "<<<" and "reply"), the bytes exactly, and a line feed.
     void write(std::string_view port, unsigned long connection, bool request, std::string_view bytes);
+    // Bytes that came after a request's body and belong to no request (a
+    // client's terminator): ">>> PORT #CONNECTION extra BYTES", the bytes.
+    void write_extra(std::string_view port, unsigned long connection, std::string_view bytes);
 
 private:
+    void append(std::string_view arrow, std::string_view port, unsigned long connection, std::string_view kind,
+                std::string_view bytes);
+
     std::mutex mutex_;
     int fd_ = -1;
 };

@@ -262,8 +262,11 @@ void Server::serve(int fd, Port p, unsigned long number) {
         }
         for (;;) {
             HttpRequest req;
-            std::string error;
-            Take t = take_request(buffer, eof || quiet, req, error, &scanned);
+            std::string error, stray;
+            Take t = take_request(buffer, eof || quiet, req, error, &scanned, &stray);
+            // What came after a body, such as a client's line feed and NUL,
+            // is in the log too: every byte that arrived.
+            if (!stray.empty()) log_.write_extra(port_name(p), number, stray);
             if (t == Take::incomplete) break;
             if (t == Take::bad) {
                 log_.write(port_name(p), number, true, buffer);
@@ -276,12 +279,16 @@ void Server::serve(int fd, Port p, unsigned long number) {
             log_.write(port_name(p), number, true, req.raw);
             Delivery d = p == bridge ? service_.bridge(req) : service_.legacy(req);
             if (!deliver(fd, p, number, d) || d.close_after) {
+                // Bytes that came after the request (a terminator beyond
+                // its announced body) are logged before the close drops them.
+                if (!buffer.empty()) log_.write_extra(port_name(p), number, buffer);
                 graceful_close(fd);
                 return;
             }
         }
         if (eof) break;
     }
+    if (!buffer.empty()) log_.write_extra(port_name(p), number, buffer);
     ::shutdown(fd, SHUT_RDWR);
 }
 

@@ -26,10 +26,8 @@ protected:
         EMClientAPISetPersistFileName(persist_.c_str());
         sleeps().clear();
         EMClientAPISetSleep([](unsigned seconds) { sleeps().push_back(seconds); });
-        EMClientAPISetHostName([](char* name, size_t size) {
-            std::snprintf(name, size, "localhost");
-            return 0;
-        });
+        EMClientAPISetHostName(clienttest::local_host_name);
+        EMClientAPISetResolver(clienttest::local_resolver);
         reset_library();
         // As the program runs the library: block mode on. A short time-out
         // bounds every wait on a silent server.
@@ -96,7 +94,9 @@ protected:
             size_t bytes = 0;
             if (std::sscanf(head.c_str(), "%*s %15s #%d %15s %zu", name, &connection, kind, &bytes) != 4) break;
             int port = std::string(name) == "bridge" ? 12301 : std::string(name) == "legacy" ? 2301 : 0;
-            if (head.rfind(">>>", 0) == 0) out.push_back({port, connection, log.substr(eol + 1, bytes)});
+            // "extra" entries hold bytes that came after a request, not requests.
+            if (head.rfind(">>>", 0) == 0 && std::string(kind) == "request")
+                out.push_back({port, connection, log.substr(eol + 1, bytes)});
             pos = eol + 1 + bytes + 1;
         }
         return out;
