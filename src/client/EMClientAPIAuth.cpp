@@ -26,8 +26,11 @@ SString GetMD5HashAuthCode(SString userName, SString password) {
     pair += ":";
     pair += TextOf(password);
     if (gnTNGDebugMode >= 2) {
+        SString shown(TextOf(userName));
+        shown += ":";
+        shown += EMClientAPILogMask;
         EMClientAPITNGWriteDebugFile(" ** Username password pair build for MD5 hashing ->");
-        EMClientAPITNGWriteDebugFile(TextOf(pair));
+        EMClientAPITNGWriteDebugFile(TextOf(shown));
     }
     char digest[129] = {};
     TslKlmoMD5Buffer(TextOf(pair), digest);

@@ -1,16 +1,21 @@
 #include "EMClientAPIDebug.h"
 
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <new>
+#include <string>
+#include <vector>
 
 #include "EMClientAPIErrors.h"
 #include "EMClientAPISeams.h"
@@ -108,6 +113,116 @@ void write_all(int fd, iovec* parts, int count) {
     }
 }
 
+constexpr const char* kMask = EMClientAPILogMask;
+
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=";
+
+bool starts_with_ci(const char* p, const char* word) { return ::strncasecmp(p, word, std::strlen(word)) == 0; }
+
+bool line_end(char c) { return c == '\r' || c == '\n' || c == '\0'; }
+
+const char* end_of_line(const char* p) {
+    while (!line_end(*p)) ++p;
+    return p;
+}
+
+// A stretch of the text that the log shows as the mask.
+struct Secret {
+    size_t from;
+    size_t to;
+};
+
+// The credentials of each "Authorization:" header line: what follows the
+// scheme word, or the whole value when there is none. A Basic code longer
+// than 76 characters goes on over lines of its own, which go with it.
+void find_authorizations(const char* text, std::vector<Secret>& found) {
+    constexpr char kField[] = "authorization:";
+    for (const char* at = ::strcasestr(text, kField); at != nullptr; at = ::strcasestr(at + 1, kField)) {
+        if (at != text && at[-1] != '\n') continue;  // not a header line
+        const char* p = at + sizeof kField - 1;
+        while (*p == ' ' || *p == '\t') ++p;
+        const char* word = p;
+        while (*word != ' ' && *word != '\t' && !line_end(*word)) ++word;
+        const char* from = p;
+        if (*word == ' ' || *word == '\t') {
+            from = word;
+            while (*from == ' ' || *from == '\t') ++from;
+        }
+        const char* to = end_of_line(from);
+        for (;;) {
+            const char* next = to;
+            if (*next == '\r') ++next;
+            if (*next != '\n') break;
+            ++next;
+            size_t run = std::strspn(next, kBase64);
+            if (run == 0 || !line_end(next[run])) break;
+            to = next + run;
+        }
+        if (to > from) found.push_back({static_cast<size_t>(from - text), static_cast<size_t>(to - text)});
+    }
+}
+
+// Where word (in any case) first starts on p's line, from p on; null when
+// the line ends first.
+const char* find_on_line(const char* p, const char* word) {
+    size_t n = std::strlen(word);
+    for (; !line_end(*p); ++p)
+        if (::strncasecmp(p, word, n) == 0) return p;
+    return nullptr;
+}
+
+// The content of each password element, in either dialect and in the
+// escaped form a bridge payload takes: <UserPassword ...>, <userpassword>,
+// &lt;userpassword&gt;. Without its closing tag the rest of the line goes. A
+// password never spans lines, so no search passes a line's end, and each
+// goes on after the last: a reply full of opening tags costs one pass.
+void find_passwords(const char* text, std::vector<Secret>& found) {
+    constexpr char kName[] = "userpassword";
+    constexpr size_t kNameSize = sizeof kName - 1;
+    for (const char* at = ::strcasestr(text, kName); at != nullptr;) {
+        const char* after = at + kNameSize;
+        const char* next = after;
+        bool plain = at - text >= 1 && at[-1] == '<';
+        bool escaped = !plain && at - text >= 4 && starts_with_ci(at - 4, "&lt;");
+        // Not a closing tag, nor an element whose name only starts so.
+        bool opening = (plain || escaped) && (*after == '>' || *after == ' ' || *after == '\t' || *after == '/' ||
+                                              (escaped && *after == '&'));
+        if (opening) {
+            const char* close = find_on_line(after, escaped ? "&gt;" : ">");
+            if (close == nullptr) {
+                next = end_of_line(after);  // no tag can end on this line
+            } else if (close[-1] != '/') {  // an empty element has nothing to hide
+                const char* from = close + (escaped ? 4 : 1);
+                const char* to = find_on_line(from, escaped ? "&lt;/userpassword" : "</userpassword");
+                if (to == nullptr) to = end_of_line(from);
+                if (to > from) found.push_back({static_cast<size_t>(from - text), static_cast<size_t>(to - text)});
+                next = to;
+            }
+        }
+        at = ::strcasestr(next, kName);
+    }
+}
+
+// The text as the log shows it, each credential replaced by the mask: false
+// (masked untouched) when the text holds none.
+bool mask_credentials(const char* text, std::string& masked) {
+    std::vector<Secret> found;
+    find_authorizations(text, found);
+    find_passwords(text, found);
+    if (found.empty()) return false;
+    std::sort(found.begin(), found.end(), [](const Secret& a, const Secret& b) { return a.from < b.from; });
+    size_t done = 0;
+    for (const Secret& s : found) {
+        if (s.to <= done) continue;  // inside one already masked
+        size_t from = s.from > done ? s.from : done;
+        masked.append(text + done, from - done);
+        if (from == s.from) masked += kMask;
+        done = s.to;
+    }
+    masked += text + done;
+    return true;
+}
+
 }  // namespace
 
 void EMClientAPISetDebugMode(int level, const char* fileName) {
@@ -133,6 +248,15 @@ int EMClientAPIWriteDebugFile(const char* text) {
     // Checked before the file is touched, so a refused write creates nothing.
     if (gnFileSize < kSmallestSize) return EMCLIENTAPI_INVALIDPARAMETER_ERROR;
     gstrOldDebugFilename = gstrDebugFilename + ".old";
+
+    // A log is read by more people than the password's owner: no
+    // credential reaches it, whatever the caller passes.
+    std::string masked;
+    try {
+        if (mask_credentials(text, masked)) text = masked.c_str();
+    } catch (const std::bad_alloc&) {
+        return EMCLIENTAPI_ALLOCATION_ERROR;  // nothing written rather than the text in clear
+    }
 
     const char* name = gstrDebugFilename.GetBufferPointer();
     const char* old_name = gstrOldDebugFilename.GetBufferPointer();

@@ -1,7 +1,8 @@
 // The client library's debug log: one text file of time-stamped entries with
 // a size limit and a single rotated predecessor, shared by the current and
-// the legacy interface. The file holds credentials, so it is only ever
-// created private and never opened through a symbolic link.
+// the legacy interface. Passwords never reach it, but session cookies and
+// user names do, so it is only ever created private and never opened
+// through a symbolic link.
 #pragma once
 
 #include "SString.h"
@@ -29,12 +30,20 @@ extern int gnTNGDebugBusy;
 void EMClientAPISetDebugMode(int level, const char* fileName);
 void EMClientAPITNGSetDebugMode(int level, const char* fileName);
 
-// One entry: the ctime text, an empty line, the text. Reads FILE_NAME,
+// What the log shows in place of a password, or of a secret made from one:
+// never its text, nor its length.
+inline constexpr char EMClientAPILogMask[] = "********";
+
+// One entry: the ctime text, an empty line, the text, with the credentials
+// it holds shown as EMClientAPILogMask: the value of each Authorization
+// header line (after its scheme word) and the content of each password
+// element (UserPassword, userpassword, escaped or not). Reads FILE_NAME,
 // FILE_SIZE and LOG_LEVEL from the environment first. 0 when written or when
 // the level is 0; 300 for a level other than 1 or 2, a null text or a size
-// limit below 500; 400 when the file cannot be opened safely; 404 when the
-// entry was written but rotation could not replace the older file, so the
-// log was emptied first.
+// limit below 500; 302 when there is no memory to mask the text (nothing
+// written); 400 when the file cannot be opened safely; 404 when the entry was
+// written but rotation could not replace the older file, so the log was
+// emptied first.
 int EMClientAPIWriteDebugFile(const char* text);
 int EMClientAPIWriteDebugFile(const SString& text);  // nothing at level 0
 

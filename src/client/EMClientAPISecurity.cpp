@@ -222,13 +222,18 @@ int EMClientAPIUpdateAndValidateRequestSecurity(EMClientAPIXMLBuffer& request, i
         char digest[129] = {};
         TslKlmoMD5Buffer(TextOf(pair), digest);
         SString pairDigest(digest);
-        EMClientAPILogAt(2, " ** Username password pair build for MD5 hashing ->", &pair);
-        EMClientAPILogAt(2, " ** MD5 hash for username password pair ->", &pairDigest);
+        // The digest opens the session as the password does: neither is
+        // logged.
+        SString shownPair = user + ":" + EMClientAPILogMask;
+        SString shownDigest(EMClientAPILogMask);
+        EMClientAPILogAt(2, " ** Username password pair build for MD5 hashing ->", &shownPair);
+        EMClientAPILogAt(2, " ** MD5 hash for username password pair ->", &shownDigest);
 
         SString answerKey = key;
         answerKey.Replace(20, 4, "0002");
         SString security = SString("Tessel-KLMD=") + answerKey + user + pairDigest;
-        EMClientAPILogAt(2, " ** Final security string before MD5 hashing ->", &security);
+        SString shownSecurity = SString("Tessel-KLMD=") + answerKey + user + EMClientAPILogMask;
+        EMClientAPILogAt(2, " ** Final security string before MD5 hashing ->", &shownSecurity);
         char proof[129] = {};
         TslKlmoMD5Buffer(TextOf(security), proof);
         SString proofText(proof);

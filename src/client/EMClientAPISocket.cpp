@@ -150,6 +150,16 @@ bool EMClientAPISocket::HasStaleBytes() const {
     return ::recv(fd_, &c, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
 }
 
+int EMClientAPISocket::LocalAddress(in_addr& address) const {
+    if (!open_ || fd_ < 0) return -1;
+    sockaddr_in local{};
+    socklen_t size = sizeof local;
+    if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &size) != 0 || local.sin_family != AF_INET)
+        return -1;
+    address = local.sin_addr;
+    return 0;
+}
+
 int EMClientAPISocket::WaitReadable() {
     // A server that sends a byte now and then would restart a per-read
     // time-out for good: the reply as a whole gets the time-out.

@@ -3,6 +3,8 @@
 // operation returns a result code; none prints or throws.
 #pragma once
 
+#include <netinet/in.h>
+
 #include <cstdint>
 
 #include "SString.h"
@@ -45,6 +47,10 @@ public:
     // Bytes already waiting, before any request was sent: what is left of
     // an earlier reply, never the answer to the next request.
     bool HasStaleBytes() const;
+
+    // This end's IPv4 address on the open connection: 0 and address set,
+    // non-zero without a connected socket.
+    int LocalAddress(in_addr& address) const;
 
     int SetSocketOptions();
 

@@ -168,7 +168,7 @@ int ExecuteELMCommandEx(const char* request, char** response, int* responseLengt
     return EMClientAPICommandEx(TextOf(legacy), response, responseLength, retries);
 }
 
-int GetSoapSvrXMLRequest(EMClientAPIXMLBuffer& request, SString& bridgeRequest) {
+int GetSoapSvrXMLRequest(EMClientAPIXMLBuffer& request, SString& bridgeRequest, const in_addr* localAddress) {
     SString authorization;
     if (IsUsrnamePwdPresent(request)) {
         authorization = GetMD5HashAuthCode(request.GetUsername(), request.GetUserPassword());
@@ -180,7 +180,12 @@ int GetSoapSvrXMLRequest(EMClientAPIXMLBuffer& request, SString& bridgeRequest) 
 
     EMClientAPIXMLBuffer payload;
     if (int rc = request.GetCleanContent(payload)) return rc;
-    if (int rc = payload.UpdateClientIP()) return rc;
+    // The address only informs the manager: a machine whose own name does
+    // not resolve (a container, a chroot) still sends its requests.
+    int address = payload.UpdateClientIP(localAddress);
+    if (address == EMCLIENTAPI_ALLOCATION_ERROR) return address;
+    if (address != 0)
+        EMClientAPITNGLogAt(2, " ** Cannot resolve the local host IP address: hostip left as the request gave it");
     if (int rc = payload.Normalize()) return rc;
 
     SString body(kBodyStart);
@@ -198,16 +203,20 @@ int GetSoapSvrXMLRequest(EMClientAPIXMLBuffer& request, SString& bridgeRequest) 
 }
 
 int PerformRequest(EMClientAPISocket* connection, EMClientAPIXMLBuffer& request, EMClientAPIXMLBuffer& reply) {
-    EMClientAPIXMLBuffer copy(request);
-    SString bridge;
-    if (int rc = GetSoapSvrXMLRequest(copy, bridge)) return rc;
-    EMClientAPITNGLogAt(2, " ** Socket connection for sending request is open");
-    EMClientAPITNGLogAt(1, " ** Request sent to server ->", &bridge);
     // Bytes waiting before the request goes are the tail of an earlier
     // reply; read after it, they would answer this request in its place.
+    // Reopened before the request is built, so the request names the local
+    // address of the connection that carries it.
     if (connection->IsMarkForDelete() || connection->HasStaleBytes()) {
         if (int rc = connection->OpenSoapConnection(request.GetServerName(), request.GetServerPort())) return rc;
     }
+    in_addr local{};
+    bool connected = connection->LocalAddress(local) == 0;
+    EMClientAPIXMLBuffer copy(request);
+    SString bridge;
+    if (int rc = GetSoapSvrXMLRequest(copy, bridge, connected ? &local : nullptr)) return rc;
+    EMClientAPITNGLogAt(2, " ** Socket connection for sending request is open");
+    EMClientAPITNGLogAt(1, " ** Request sent to server ->", &bridge);
     if (int rc = connection->SendSoapRequest(bridge)) return rc;
     EMClientAPITNGLogAt(2, " ** Request sent to server");
 

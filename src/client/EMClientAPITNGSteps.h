@@ -16,7 +16,10 @@ SString EMClientAPITNGLegacyRequest(const char* request);
 int Transfers(EMClientAPISocket* connection, EMClientAPIXMLBuffer& request, EMClientAPIXMLBuffer& reply,
               int retries);
 int PerformRequest(EMClientAPISocket* connection, EMClientAPIXMLBuffer& request, EMClientAPIXMLBuffer& reply);
-int GetSoapSvrXMLRequest(EMClientAPIXMLBuffer& request, SString& bridgeRequest);
+// localAddress: this end of the connection the request will go on, for the
+// hostip element when the local host name does not resolve (null: none yet).
+int GetSoapSvrXMLRequest(EMClientAPIXMLBuffer& request, SString& bridgeRequest,
+                         const in_addr* localAddress = nullptr);
 
 // The command sequence up to a finished transfer on the bridge: 0 with the
 // reply document in reply, else the code to return. A request for port 2301

@@ -236,13 +236,15 @@ void EMClientAPIXMLBuffer::StripUsernamePassword() {
     remove_element(*this, password_element(*this));
 }
 
-int EMClientAPIXMLBuffer::UpdateClientIP() {
+int EMClientAPIXMLBuffer::UpdateClientIP(const in_addr* connection) {
     int open = Find("<hostip>");
     if (open < 0) return EMCLIENTAPI_SUCCESS;
     char host[128] = {};
     in_addr address{};
-    if (EMClientAPIGetHostName(host, sizeof host - 1) != 0 || EMClientAPIResolveHost(host, &address) != 0)
-        return EMCLIENTAPISOCKET_CANNOTRESOLVELOCALHOSTIP_ERROR;
+    if (EMClientAPIGetHostName(host, sizeof host - 1) != 0 || EMClientAPIResolveHost(host, &address) != 0) {
+        if (connection == nullptr) return EMCLIENTAPISOCKET_CANNOTRESOLVELOCALHOSTIP_ERROR;
+        address = *connection;
+    }
     char dotted[INET_ADDRSTRLEN] = {};
     if (::inet_ntop(AF_INET, &address, dotted, sizeof dotted) == nullptr)
         return EMCLIENTAPISOCKET_CANNOTRESOLVELOCALHOSTIP_ERROR;

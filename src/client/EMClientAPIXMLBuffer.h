@@ -5,6 +5,8 @@
 // leaves the message unchanged.
 #pragma once
 
+#include <netinet/in.h>
+
 #include "SString.h"
 
 class EMClientAPIXMLBuffer : public SString {
@@ -32,9 +34,12 @@ public:
     // missing a tag stays.
     void StripUsernamePassword();
 
-    // Fills the hostip element with the local IPv4 address: 0, or 113 when
-    // the local name does not resolve (message unchanged).
-    int UpdateClientIP();
+    // Fills the hostip element with the local IPv4 address: the local host
+    // name's, else (a name that does not resolve, as in many containers)
+    // `connection`'s, the address of the link to the manager. 0; 113 when
+    // neither is to be had (message unchanged). The address is informative:
+    // callers send the request either way.
+    int UpdateClientIP(const in_addr* connection = nullptr);
     // Sets "Content-Length: " to the length of the envelope part.
     void ResetContentLength();
     // For a request wrapped for the SOAP bridge: Content-Length from the XML

@@ -1,5 +1,6 @@
 // Reply analysis and retry waits of both interfaces, the settings, the
 // version records, and the request rewrites that need no server.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -98,10 +99,8 @@ TEST(ClientRewrite, LegacyRequestNamesPort2301) {
 class FinalRequestTest : public ClientTest {};
 
 TEST_F(FinalRequestTest, CredentialsOutLengthRecomputedCookieBeforeContentType) {
-    EMClientAPISetHostName([](char* name, size_t size) {
-        std::snprintf(name, size, "localhost");
-        return 0;
-    });
+    EMClientAPISetHostName(clienttest::local_host_name);
+    EMClientAPISetResolver(clienttest::local_resolver);
     EMClientAPIXMLBuffer request(v3_request("array01:2301").c_str());
     request.GetServerPort();
     request.SetServerPort("9999");
@@ -110,12 +109,31 @@ TEST_F(FinalRequestTest, CredentialsOutLengthRecomputedCookieBeforeContentType) 
     std::string text = request.GetBufferPointer();
     EXPECT_EQ(text.find("<username>"), std::string::npos);
     EXPECT_EQ(text.find("<userpassword>"), std::string::npos);
-    EXPECT_NE(text.find("<hostip>127.0.0.1</hostip>"), std::string::npos);
+    EXPECT_NE(text.find(std::string("<hostip>") + clienttest::kLocalAddress + "</hostip>"), std::string::npos);
     EXPECT_NE(text.find("Cookie: Tessel-KLMD=" + std::string(56, 'C') + "\nContent-Type: text/SOAP\n"),
               std::string::npos);
     size_t envelope = text.find("<Envelope");
     EXPECT_EQ(std::stoul(text.substr(text.find("Content-Length: ") + 16)), text.size() - envelope);
     EXPECT_EQ(request.GetServerPort(), "2301");  // caches read afresh
+}
+
+class BridgeRequestTest : public ClientTest {};
+
+// Many containers and chroots cannot resolve their own host name: the
+// request still goes, naming the connection's address when there is one.
+TEST_F(BridgeRequestTest, GoesWhenTheLocalNameDoesNotResolve) {
+    EMClientAPISetHostName(clienttest::local_host_name);
+    EMClientAPISetResolver([](const char*, in_addr*) { return -1; });
+    in_addr connection{};
+    ASSERT_EQ(::inet_pton(AF_INET, "192.0.2.7", &connection), 1);
+    for (const in_addr* local : {static_cast<const in_addr*>(&connection), static_cast<const in_addr*>(nullptr)}) {
+        EMClientAPIXMLBuffer request(v3_request().c_str());
+        SString bridge;
+        ASSERT_EQ(GetSoapSvrXMLRequest(request, bridge, local), 0);
+        std::string hostip = local != nullptr ? "192.0.2.7" : "111.111.111.111";  // else as the request gave it
+        EXPECT_NE(std::string(TextOf(bridge)).find("&lt;hostip&gt;" + hostip + "&lt;/hostip&gt;"), std::string::npos)
+            << TextOf(bridge);
+    }
 }
 
 }  // namespace

@@ -46,14 +46,15 @@ TEST_F(AuthTest, HashedTextCarriesTheDigestNotThePassword) {
     EXPECT_EQ(text.find("secret"), std::string::npos);
 }
 
-TEST_F(AuthTest, PairIsLoggedAtLevelTwoOnly) {
+TEST_F(AuthTest, PairIsLoggedAtLevelTwoOnlyWithoutThePassword) {
     EMClientAPITNGSetDebugMode(1, nullptr);
     GetMD5HashAuthCode(SString("bob"), SString("secret"));
     EXPECT_FALSE(exists(log_));
     EMClientAPITNGSetDebugMode(2, nullptr);
     GetMD5HashAuthCode(SString("bob"), SString("secret"));
     EXPECT_NE(read_file(log_).find("\n ** Username password pair build for MD5 hashing ->\n"), std::string::npos);
-    EXPECT_NE(read_file(log_).find("\nbob:secret\n"), std::string::npos);
+    EXPECT_NE(read_file(log_).find("\nbob:********\n"), std::string::npos);
+    EXPECT_EQ(read_file(log_).find("secret"), std::string::npos);
 }
 
 TEST_F(AuthTest, LocalSystemIsExactlyThreeNames) {

@@ -123,6 +123,56 @@ TEST_F(DebugLogTest, RotatesPastTheLimitKeepingOneOlderFile) {
     EXPECT_EQ(files, 2);
 }
 
+TEST_F(DebugLogTest, PasswordsAndAuthorizationCodesAreMasked) {
+    EMClientAPISetDebugMode(1, nullptr);
+    struct Case {
+        const char* text;
+        const char* logged;
+    } cases[] = {
+        {"<UserPassword xsd:type=\"string\">s3cr<t</UserPassword>\n<UserName xsd:type=\"string\">bob</UserName>",
+         "<UserPassword xsd:type=\"string\">********</UserPassword>\n<UserName xsd:type=\"string\">bob</UserName>"},
+        {"<username>bob</username><userpassword>s3cret</userpassword><x>", "<username>bob</username><userpassword>********</userpassword><x>"},
+        {"<USERPASSWORD>a</USERPASSWORD>b<userpassword>c</userpassword>",
+         "<USERPASSWORD>********</USERPASSWORD>b<userpassword>********</userpassword>"},
+        // As a bridge payload carries it.
+        {"&lt;userpassword&gt;s3cret&lt;/userpassword&gt;", "&lt;userpassword&gt;********&lt;/userpassword&gt;"},
+        // Unclosed: the rest of its line.
+        {"<userpassword>s3cret\n<next/>", "<userpassword>********\n<next/>"},
+        // Nothing to hide, so nothing hidden.
+        {"<userpassword></userpassword><userpassword/>", "<userpassword></userpassword><userpassword/>"},
+        {"<userpasswordhint>pet</userpasswordhint> and userpassword", "<userpasswordhint>pet</userpasswordhint> and userpassword"},
+        {"POST / HTTP/1.1\nAuthorization: Basic Ym9iOjEyMzQ=\nContent-Type:text/xml\n",
+         "POST / HTTP/1.1\nAuthorization: Basic ********\nContent-Type:text/xml\n"},
+        {"authorization:Ym9iOjEyMzQ=\r\nHost:x\r\n", "authorization:********\r\nHost:x\r\n"},
+        // A long Basic code is carried over lines of its own.
+        {"Authorization: Basic QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVo=\r\nYWJjZGVm\r\nZw==\nContent-Type:text/xml\n",
+         "Authorization: Basic ********\nContent-Type:text/xml\n"},
+        {"Authorization: Basic \nContent-Type:text/xml\n", "Authorization: Basic \nContent-Type:text/xml\n"},
+        {"X-Note: no Authorization: Basic here", "X-Note: no Authorization: Basic here"},
+    };
+    std::string expected;
+    for (const Case& c : cases) {
+        ASSERT_EQ(EMClientAPIWriteDebugFile(c.text), 0) << c.text;
+        expected += stamp_text() + "\n" + c.logged + "\n";
+    }
+    EXPECT_EQ(read_file(log_), expected);
+}
+
+// A hostile reply logged at level 1 must not make each opening tag search
+// the rest of it: were it so, these would take minutes, not milliseconds.
+TEST_F(DebugLogTest, MaskingTakesOnePassOverManyOpeningTags) {
+    EMClientAPISetDebugMode(1, nullptr);
+    std::string unclosed;
+    std::string unfinished;
+    for (int i = 0; i < 200000; ++i) {
+        unclosed += "<userpassword>a";
+        unfinished += "<userpassword ";
+    }
+    ASSERT_EQ(EMClientAPIWriteDebugFile(unclosed.c_str()), 0);
+    ASSERT_EQ(EMClientAPIWriteDebugFile(unfinished.c_str()), 0);
+    EXPECT_EQ(read_file(log_), stamp_text() + "\n<userpassword>********\n" + stamp_text() + "\n" + unfinished + "\n");
+}
+
 TEST_F(DebugLogTest, CreatedPrivateAndExistingFilesMadePrivate) {
     EMClientAPISetDebugMode(1, nullptr);
     mode_t saved = ::umask(0);

@@ -48,7 +48,7 @@ constexpr const char* kScenario = R"json({
 std::string v3_payload(const std::string& version, const std::string& trace, const std::string& operation) {
     return "<Envelope xmlns='http://www.veltra.com/" + std::string(version == "3.2" ? "qxapiv32" : "qxapiv3") +
            "'><Header><version>" + version +
-           "</version><application><hostip>127.0.0.1</hostip><hostname>unknown</hostname>"
+           "</version><application><hostip>" + clienttest::kLocalAddress + "</hostip><hostname>unknown</hostname>"
            "<applicationname>EMClientAPITNG</applicationname><applicationtype>00</applicationtype></application>"
            "<tracerequest>" + trace + "</tracerequest><disablevalidation/></Header><Body><NsaServerOperation>" +
            operation + "</NsaServerOperation></Body></Envelope>\n";

@@ -3,11 +3,14 @@
 // a private temporary directory (never the real one in /tmp).
 #pragma once
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +18,27 @@
 
 #include "EMClientAPIDebug.h"
 #include "EMClientAPISeams.h"
+
+namespace clienttest {
+
+// The local host as the tests' seams describe it, so that no test depends on
+// what this machine's resolver knows of its own name or of "localhost". The
+// address is not a loopback one: a request naming it took it from the name,
+// not from the connection.
+inline constexpr char kLocalName[] = "client-test-host";
+inline constexpr char kLocalAddress[] = "10.20.30.40";
+
+inline int local_host_name(char* name, size_t size) {
+    std::snprintf(name, size, "%s", kLocalName);
+    return 0;
+}
+
+inline int local_resolver(const char* host, in_addr* address) {
+    if (host == nullptr || std::strcmp(host, kLocalName) != 0) return -1;
+    return ::inet_pton(AF_INET, kLocalAddress, address) == 1 ? 0 : -1;
+}
+
+}  // namespace clienttest
 
 class ClientTest : public ::testing::Test {
 protected:

@@ -1,6 +1,8 @@
 // The client library against the simulated management server: what goes on
 // the wire, the port fallbacks, the legacy login, the retries and their
 // waits, and replies that arrive in pieces, stop half-way or never come.
+#include <arpa/inet.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "fake_server.h"
+#include "md5c.h"
 #include "wire_fixture.h"
 
 namespace {
@@ -48,12 +51,74 @@ TEST_F(WireTest, BridgeRequestsTravelExactlyAsRewritten) {
     EXPECT_EQ(sent[1].bytes,
               bridge_request(host(),
                              "<Envelope xmlns='http://vendor.example/qxapiv32'>\n"
-                             "<Header>\n<version>3.2</version>\n<application>\n<hostip>127.0.0.1</hostip>\n"
+                             "<Header>\n<version>3.2</version>\n<application>\n<hostip>" +
+                                 std::string(clienttest::kLocalAddress) + "</hostip>\n"
                              "<hostname>notspecified</hostname>\n</application>\n</Header>\n"
                              "<Body>\n\n"
                              "<NsaServerOperation>\n<getproperties>\n<objectid>42</objectid>\n</getproperties>\n"
                              "</NsaServerOperation>\n</Body>\n</Envelope>\n"));
     EXPECT_EQ(sent[0].connection, sent[1].connection);
+}
+
+// The address this machine's routing picks to reach address: a connected
+// datagram socket is given it without anything being sent.
+std::string source_address_towards(const std::string& address) {
+    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(12301);
+    sockaddr_in local{};
+    socklen_t size = sizeof local;
+    bool ok = fd >= 0 && ::inet_pton(AF_INET, address.c_str(), &to.sin_addr) == 1 &&
+              ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 &&
+              ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size) == 0;
+    if (fd >= 0) ::close(fd);
+    char text[INET_ADDRSTRLEN] = {};
+    return ok && ::inet_ntop(AF_INET, &local.sin_addr, text, sizeof text) ? text : "";
+}
+
+TEST_F(WireTest, UnresolvableLocalNameSendsTheConnectionsAddress) {
+    EMClientAPISetResolver([](const char*, in_addr*) { return -1; });
+    ASSERT_TRUE(start_sim()) << sim_.output();
+    std::string reply;
+    ASSERT_EQ(command(admin_v3(host()), reply), 0) << reply;
+    std::string local = source_address_towards(sim_.address());
+    ASSERT_FALSE(local.empty());
+    std::vector<Entry> sent = requests_logged(12301);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_NE(sent[0].bytes.find("&lt;hostip&gt;" + local + "&lt;/hostip&gt;"), std::string::npos) << sent[0].bytes;
+    // The legacy path rewrites before it connects: the address stays as given.
+    ASSERT_EQ(command(admin_v3(host(2301)), reply), 0) << reply;
+    sent = requests_logged(2301);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_NE(sent.back().bytes.find("<hostip>111.111.111.111</hostip>"), std::string::npos) << sent.back().bytes;
+}
+
+TEST_F(WireTest, DebugLogHoldsNoPasswordNorWhatStandsForIt) {
+    ASSERT_TRUE(start_sim()) << sim_.output();
+    EMClientAPITNGSetDebugMode(2, nullptr);
+    std::string reply;
+    ASSERT_EQ(command(admin_v3(host()), reply), 0);
+    ASSERT_EQ(command(admin_legacy(host()), reply), 0);
+    ASSERT_EQ(command(admin_legacy(host(2301)), reply), 0);  // the legacy login
+    EMClientAPITNGSetDebugMode(0, nullptr);
+
+    std::string log = read_file(log_);
+    char digest[33] = {};
+    TslKlmoMD5Buffer("administrator:password", digest);
+    for (const std::string& secret : {std::string(">password<"), std::string(":password\n"), std::string(digest),
+                                      std::string(wiretest::kBasic)})
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+    // What the log is read for stays: the user, and where each secret went.
+    for (const char* shown : {"<userpassword>********</userpassword>",
+                              "<UserPassword xsd:type=\"string\">********</UserPassword>",
+                              "<UserName xsd:type=\"string\">administrator</UserName>",
+                              "\nAuthorization: Basic ********\n", "\nadministrator:********\n"})
+        EXPECT_NE(log.find(shown), std::string::npos) << shown;
+    // Only the log: the server was sent the credentials.
+    std::vector<Entry> sent = requests_logged(12301);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_NE(sent[0].bytes.find(std::string("Authorization: Basic ") + wiretest::kBasic + "\n"), std::string::npos);
 }
 
 TEST_F(WireTest, HundredRequestsShareOneConnection) {

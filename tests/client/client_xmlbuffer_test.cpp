@@ -1,3 +1,4 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 
@@ -6,6 +7,7 @@
 #include <string>
 
 #include "EMClientAPIErrors.h"
+#include "EMClientAPISeams.h"
 #include "EMClientAPIXMLBuffer.h"
 #include "client_fixture.h"
 #include "client_requests.h"
@@ -226,6 +228,36 @@ TEST_F(XMLBufferTest, UpdateClientIPFillsTheLocalAddress) {
     EMClientAPIXMLBuffer unresolved(v3_request().c_str());
     EXPECT_EQ(unresolved.UpdateClientIP(), EMCLIENTAPISOCKET_CANNOTRESOLVELOCALHOSTIP_ERROR);
     EXPECT_EQ(str(unresolved), v3_request());
+}
+
+int no_host_name(char*, size_t) { return -1; }
+
+TEST_F(XMLBufferTest, UpdateClientIPFallsBackToTheConnectionsAddress) {
+    in_addr connection{};
+    ASSERT_EQ(::inet_pton(AF_INET, "192.0.2.7", &connection), 1);
+    struct Case {
+        const char* what;
+        EMClientAPIHostNameFn name;
+        EMClientAPIResolveFn resolve;
+        const in_addr* connection;
+        int result;
+        const char* hostip;  // null: the request as it was
+    } cases[] = {
+        {"a name that resolves wins", test_host_name, test_resolver, &connection, 0, "10.1.2.3"},
+        {"a name that does not resolve", test_host_name, failing_resolver, &connection, 0, "192.0.2.7"},
+        {"no name at all", no_host_name, test_resolver, &connection, 0, "192.0.2.7"},
+        {"no connection yet", test_host_name, failing_resolver, nullptr,
+         EMCLIENTAPISOCKET_CANNOTRESOLVELOCALHOSTIP_ERROR, nullptr},
+    };
+    for (const Case& c : cases) {
+        EMClientAPISetHostName(c.name);
+        EMClientAPISetResolver(c.resolve);
+        EMClientAPIXMLBuffer request(v3_request().c_str());
+        EXPECT_EQ(request.UpdateClientIP(c.connection), c.result) << c.what;
+        std::string expected = v3_request();
+        if (c.hostip != nullptr) expected.replace(expected.find("111.111.111.111"), 15, c.hostip);
+        EXPECT_EQ(str(request), expected) << c.what;
+    }
 }
 
 const char kBridgeWrapper[] =

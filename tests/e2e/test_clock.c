@@ -3,12 +3,16 @@
  * file named by TALO_SLEEP_LOG, so 10-second retry pauses take no time and a
  * case can still see each one. time() starts at TALO_CLOCK_START (seconds
  * since 1970; the real time when unset) and moves on by the seconds slept,
- * so time-of-day output is exact and time limits see the pauses they waited. */
+ * so time-of-day output is exact and time limits see the pauses they waited.
+ * TALO_TEST_HOSTNAME, when set, is the machine's host name as gethostname()
+ * tells it, so a case can run talo under a name that does not resolve. */
 #define _GNU_SOURCE
+#include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/utsname.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -64,4 +68,22 @@ time_t time(time_t* out) {
     time_t now = start + (time_t)slept;
     if (out) *out = now;
     return now;
+}
+
+int gethostname(char* name, size_t size) {
+    struct utsname system;
+    const char* text = getenv("TALO_TEST_HOSTNAME");
+    if (!text) {
+        if (uname(&system) != 0) return -1;
+        text = system.nodename;
+    }
+    size_t length = strlen(text);
+    if (length >= size) {
+        /* As glibc: the name cut to fit, and ENAMETOOLONG. */
+        if (size > 0) memcpy(name, text, size);
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    memcpy(name, text, length + 1);
+    return 0;
 }
