@@ -66,6 +66,9 @@
 //                               runner's own hidden files aside)
 //   #> # ...                    a comment
 //
+// TALO_E2E_LOG_DIR=DIR in the environment keeps each case's request logs, all
+// its simulators' in turn, in DIR/NAME.log (the address written @ADDR@).
+//
 // Text sections: the lines up to the next "#> " line, each standing for
 // itself and a line feed; "#> no newline at end" right after the last line
 // drops that line's feed. Bytes are exact, with placeholders for what an
@@ -81,6 +84,7 @@
 #include <cerrno>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -250,11 +254,28 @@ private:
         if (sim_) {
             address = sim_->address();
             sim_->stop();  // waits for its exit, which frees the ports
+            keep_log();
         }
         sim_ = std::make_unique<simtest::SimProcess>();
         return sim_->start(options, address) || fail(d.line, "talo-sim did not start:\n" + sim_->output());
     }
 
+public:
+    // With TALO_E2E_LOG_DIR set, every simulator's request log of the case
+    // is appended to DIR/NAME.log, the address written @ADDR@: the request
+    // bytes of a whole suite, to compare between two versions of talo.
+    void keep_log() {
+        const char* dir = std::getenv("TALO_E2E_LOG_DIR");
+        if (!dir || !*dir || !sim_) return;
+        std::string log = read_file(dir_ / ".sim.log");
+        for (size_t at; !sim_->address().empty() && (at = log.find(sim_->address())) != std::string::npos;)
+            log.replace(at, sim_->address().size(), "@ADDR@");
+        std::ofstream(std::filesystem::path(dir) / (std::filesystem::path(case_.path).stem().string() + ".log"),
+                      std::ios::binary | std::ios::app)
+            << log;
+    }
+
+private:
     // Another manager on the same address, on ports of its own, with a log
     // and counts of its own (.sim2.log).
     bool start_second_sim(const Directive& d) {
@@ -488,6 +509,7 @@ bool run_case(const std::string& path, std::ostream& report, bool* skipped = nul
         CaseRun run(c, report);
         ok = run.run(pattern);
         if (skipped) *skipped = run.skipped_;
+        run.keep_log();
     }  // the simulator stops before its folder goes
     std::filesystem::current_path(before);
     std::filesystem::remove_all(pattern);
