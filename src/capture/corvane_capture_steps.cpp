@@ -47,8 +47,10 @@ std::string object_name;  // the object whose commands are being composed
 // The DR virtual disks as Step1A read them. The later steps only write DR
 // disks, so they take them from here instead of reading every virtual disk
 // of the system again; Step2 finds its members here too.
-std::unordered_map<const _object_info*, _token_info*> kept_by_entry;
-std::unordered_map<std::string, _token_info*> kept_by_id;
+std::unordered_map<const _object_info*, ss_reply> kept_by_entry;
+std::unordered_map<std::string, _token_info*> kept_by_id;  // the same trees, by identifier
+// The reply the generator at work reads its values from.
+_token_info* current_reply = nullptr;
 bool keep_reply = false;  // set by a generator: the reply it saw is kept
 std::vector<std::string> left_out;  // snapshots read and not written
 
@@ -80,12 +82,11 @@ bool written_member(const char* name) {
 }
 
 void release_kept() {
-    for (auto& [entry, tree] : kept_by_entry) ss_deallocate_tokens(tree);
-    kept_by_entry.clear();
     kept_by_id.clear();
+    kept_by_entry.clear();
 }
 
-_token_info* tokens(_parseblk* pb) { return pb->state->tokens; }
+_token_info* tokens(_parseblk*) { return current_reply; }
 
 // Keeps a name in the object name buffer, which holds 128 characters.
 int remember_name(const char* token_name, const char* value) {
@@ -121,18 +122,17 @@ void print_dot() {
 }
 
 int process(_parseblk* pb, int kind, _object_info* entry, ss_capture_generator generator, int index) {
-    session_state* s = pb->state;
     ss_capture_object(kind_text(kind), entry->name);
-    int status = ss_get_object(pb, kind, entry->id);
+    ss_reply reply = ss_read_selected(pb, kind, entry->id);
+    if (!reply) return 1;
     keep_reply = false;
-    if (status == 0) status = generator(pb, index);
+    current_reply = reply.tokens();
+    int status = generator(pb, index);
+    current_reply = nullptr;
     if (status == 0 && keep_reply) {
-        kept_by_entry[entry] = s->tokens;
-        kept_by_id[entry->id] = s->tokens;
-    } else {
-        ss_deallocate_tokens(s->tokens);
+        kept_by_id[entry->id] = reply.tokens();
+        kept_by_entry[entry] = std::move(reply);
     }
-    s->tokens = nullptr;
     return status;
 }
 
@@ -371,8 +371,7 @@ int configure_dr_vdisk(_parseblk* pb, int) {
 
 // A member's line: the group's creation with its first member, or the
 // addition of a later one, naming the member's remote copy and its disk
-// group. The member and its copy are read with the session pointing at
-// their systems; the group's own reply and system come back afterwards.
+// group. The member and its copy are each read on their own system.
 int remote_vidsk_and_disk_group(_parseblk* pb, const char* group, int member, const char* member_name,
                                 const char* member_id, const char* destination) {
     if (member == 2) {
@@ -382,42 +381,29 @@ int remote_vidsk_and_disk_group(_parseblk* pb, const char* group, int member, co
     } else if (start_command("SET DR_GROUP") || quote_only(group) || keyword_eq_quote_string("ADD_VDISK", member_name)) {
         return 1;
     }
-    session_state* s = pb->state;
-    _token_info* group_tokens = s->tokens;
-    char* group_cell = s->cell_id;
-    s->tokens = nullptr;
-    _token_info* member_tokens = nullptr;
-    char* remote_cell = nullptr;
-
+    // The member as Step1A kept it, or read now; its copy read on its own system.
+    ss_reply member_read;
     auto kept = kept_by_id.find(member_id);
-    int status = kept != kept_by_id.end() ? 0 : ss_get_object(pb, kind_vdisk, member_id);
-    _token_info* member_reply = kept != kept_by_id.end() ? kept->second : s->tokens;
+    _token_info* member_reply = kept != kept_by_id.end() ? kept->second : nullptr;
+    if (!member_reply) {
+        member_read = ss_read_selected(pb, kind_vdisk, member_id);
+        if (!member_read) return 1;
+        member_reply = member_read.tokens();
+    }
     const char *remote_vdisk = nullptr, *remote_system = nullptr;
-    if (status == 0)
-        status = scan_required_token(&remote_vdisk, member_reply, "remotevirtualdiskid", 1) ||
-                 scan_required_token(&remote_system, member_reply, "remotescellid", 1);
-    if (status == 0) {
-        if (kept == kept_by_id.end()) member_tokens = s->tokens;
-        s->tokens = nullptr;
-        remote_cell = ss_copy_string(remote_system);
-        s->cell_id = remote_cell;
-        status = ss_get_object(pb, kind_vdisk, remote_vdisk);
-    }
-    if (status == 0) {
-        const char *name, *disk_group;
-        status = scan_required_token(&name, s->tokens, "Name", 1) ||
-                 scan_required_token(&disk_group, s->tokens, "Disk_Group", 1) ||
-                 keyword_eq_quote_string("DESTINATION_VDISK_NAME", name) ||
-                 keyword_eq_quote_string("DESTINATION_DISK_GROUP", disk_group) || write_command();
-    }
-    if (status == 0) config_script.file_needed = 1;
-
-    ss_deallocate_tokens(s->tokens);
-    ss_deallocate_tokens(member_tokens);
-    ss_deallocate_mem(remote_cell, "corvane_capture_steps", __LINE__);
-    s->cell_id = group_cell;
-    s->tokens = group_tokens;
-    return status;
+    if (scan_required_token(&remote_vdisk, member_reply, "remotevirtualdiskid", 1) ||
+        scan_required_token(&remote_system, member_reply, "remotescellid", 1))
+        return 1;
+    ss_reply copy = ss_read(pb, kind_vdisk, remote_system, remote_vdisk);
+    if (!copy) return 1;
+    const char *name, *disk_group;
+    if (scan_required_token(&name, copy.tokens(), "Name", 1) ||
+        scan_required_token(&disk_group, copy.tokens(), "Disk_Group", 1) ||
+        keyword_eq_quote_string("DESTINATION_VDISK_NAME", name) ||
+        keyword_eq_quote_string("DESTINATION_DISK_GROUP", disk_group) || write_command())
+        return 1;
+    config_script.file_needed = 1;
+    return 0;
 }
 
 int write_dr_setting(const char* group, const char* keyword, const char* value) {
@@ -517,9 +503,9 @@ int ss_capture_kept(_parseblk* pb, ss_capture_generator generator) {
         auto kept = kept_by_entry.find(entry);
         if (kept == kept_by_entry.end()) continue;
         ss_capture_object("virtual disk", entry->name);
-        s->tokens = kept->second;
+        current_reply = kept->second.tokens();
         int status = generator(pb, index++);
-        s->tokens = nullptr;
+        current_reply = nullptr;
         if (status != 0) return 1;
     }
     return 0;

@@ -44,32 +44,16 @@ int must_be_specified(const char* word) {
 
 const char ss_module[] = "corvane_drm";
 
-// Resolves a disk group of another system: the selected system is that one
-// for the lookup only, and is the selected one again afterwards, whatever
-// the lookup's outcome. Queues `sentence` (plain or version 3) on success.
+// Resolves a disk group of another system, read on that system; queues
+// `destdiskgroupid` (plain or version 3) on success.
 int queue_remote_group(_parseblk* pb, const char* system_id, const char* group, bool v3) {
-    session_state* s = pb->state;
-    char* selected = s->cell_id;
-    s->cell_id = ss_copy_string(system_id);
-    _object_info* found = ss_object_update_and_find(pb, kind_disk_group, group);
-    char* id = found ? ss_copy_string(found->id) : nullptr;
-    ss_deallocate_mem(s->cell_id, ss_module, __LINE__);
-    s->cell_id = selected;
-    if (!id) return 1;
+    std::string id;
+    if (!ss_find_on_system(pb, kind_disk_group, system_id, group, id)) return 1;
     if (v3)
-        ss_replace_soap_sentence_V3(pb, "destdiskgroupid", id);
+        ss_replace_soap_sentence_V3(pb, "destdiskgroupid", id.c_str());
     else
-        ss_replace_soap_sentence(pb, "destdiskgroupid", id);
-    ss_deallocate_mem(id, ss_module, __LINE__);
+        ss_replace_soap_sentence(pb, "destdiskgroupid", id.c_str());
     return 0;
-}
-
-// Reads the group into `tokens`; the caller releases them.
-int read_group(_parseblk* pb, const _object_info* group) { return ss_get_object(pb, kind_dr_group, group->id); }
-
-void release_tokens(session_state* s) {
-    ss_deallocate_tokens(s->tokens);
-    s->tokens = nullptr;
 }
 
 // Adding a member: the group to join, and the disk group its copy goes to on
@@ -79,25 +63,20 @@ int queue_member_addition(_parseblk* pb, const _object_info* group) {
     ss_replace_soap_sentence(pb, "destdiskgroupid", ss_empty_disk_group_id);
     ss_replace_soap_sentence(pb, "addtogroupid", group->id);
     if (!s->dr_disk_group_name) return 0;
-    if (read_group(pb, group) != 0) return 1;
+    ss_reply reply = ss_read_selected(pb, kind_dr_group, group->id);
+    if (!reply) return 1;
     const char* destination = nullptr;
-    int result = scan_required_token(&destination, s->tokens, "scellid", 1);
-    char* system_id = result == 0 ? ss_copy_string(destination) : nullptr;
-    release_tokens(s);
-    if (result != 0) return 1;
-    result = queue_remote_group(pb, system_id, s->dr_disk_group_name, false);
-    ss_deallocate_mem(system_id, ss_module, __LINE__);
-    return result;
+    if (scan_required_token(&destination, reply.tokens(), "scellid", 1) != 0) return 1;
+    return queue_remote_group(pb, destination, s->dr_disk_group_name, false);
 }
 
 // Deleting or detaching: only a member of the group (the group's own name is
 // its first objectname, its members follow).
 int check_membership(_parseblk* pb, const _object_info* group) {
     session_state* s = pb->state;
-    if (read_group(pb, group) != 0) return 1;
-    bool member = scan_for_token_value(s->tokens, "objectname", s->object_name);
-    release_tokens(s);
-    if (member) return 0;
+    ss_reply reply = ss_read_selected(pb, kind_dr_group, group->id);
+    if (!reply) return 1;
+    if (scan_for_token_value(reply.tokens(), "objectname", s->object_name)) return 0;
     std::fprintf(OutFile, "\nError: %s not a member of %s", s->object_name, s->vdisk_name);
     return 1;
 }

@@ -41,7 +41,7 @@ void ss_set_client_debug_level(_parseblk* pb) {
     report_client_debug_log();
 }
 
-int ss_soap_exchange_retries(_parseblk* pb) {
+int ss_exchange_text(_parseblk* pb, const char* request, char** response) {
     session_state* s = pb->state;
     long countdown = static_cast<long>(minutes_to_retry) * 6;
     // Each attempt can take time of its own (the library retries a busy
@@ -61,12 +61,12 @@ int ss_soap_exchange_retries(_parseblk* pb) {
         // A request boundary: an interrupt stops the work here, never
         // inside a request.
         if (ss_report_interrupt()) return 1;
-        delete[] s->response;
-        s->response = nullptr;
+        delete[] *response;
+        *response = nullptr;
         int length = 0;
-        code = ss_client().command_ex(s->soap_buffer, &s->response, &length, 0);
-        if (!s->response) s->response = new char[1]{};
-        if (code != 0 || ss_client().retries_required(s->response) == 0) break;
+        code = ss_client().command_ex(request, response, &length, 0);
+        if (!*response) *response = new char[1]{};
+        if (code != 0 || ss_client().retries_required(*response) == 0) break;
         if (--countdown < 0) break;
         if (static_cast<long>(ss_time_now() - started) + static_cast<long>(retry_interval_seconds) > window) break;
     }
@@ -77,42 +77,60 @@ int ss_soap_exchange_retries(_parseblk* pb) {
         std::fprintf(OutFile, "\nError: %s", text);
         return 1;
     }
-    if (std::strstr(s->response, "<!DOCTYPE")) {
+    if (std::strstr(*response, "<!DOCTYPE")) {
         std::fputs("\nError: Server currently down, stopped or restarting", OutFile);
         return 1;
     }
     return 0;
 }
 
-int ss_soap_exchange(_parseblk* pb) {
+int ss_soap_exchange_retries(_parseblk* pb) {
     session_state* s = pb->state;
-    bool dump = s->session_flags & debug_dump;
+    return ss_exchange_text(pb, s->soap_buffer, &s->response);
+}
+
+int ss_exchange_dumped(_parseblk* pb, const char* request, char** response) {
+    bool dump = pb->state->session_flags & debug_dump;
     if (dump) {
         std::fputs("\nSend SOAP command:++++++++++++++++++++", OutFile);
-        std::fprintf(OutFile, "\n\n*****%s*****\n\n", s->soap_buffer);
+        std::fprintf(OutFile, "\n\n*****%s*****\n\n", request);
     }
-    if (ss_soap_exchange_retries(pb) != 0) return 1;
+    if (ss_exchange_text(pb, request, response) != 0) return 1;
     if (dump) {
         std::fputs("\nSOAP response:--------------------", OutFile);
-        std::fprintf(OutFile, "\nLength of buffer = %d", static_cast<int>(std::strlen(s->response)));
-        std::fprintf(OutFile, "\n\n*****%s*****\n\n", ss_visible(s->response).c_str());
+        std::fprintf(OutFile, "\nLength of buffer = %d", static_cast<int>(std::strlen(*response)));
+        std::fprintf(OutFile, "\n\n*****%s*****\n\n", ss_visible(*response).c_str());
     }
     return 0;
 }
 
-int ss_exchange_and_tokenize(_parseblk* pb) {
+int ss_soap_exchange(_parseblk* pb) {
     session_state* s = pb->state;
-    if (ss_soap_exchange(pb) != 0) return 1;
-    ss_deallocate_tokens(s->tokens);
-    s->tokens = ss_allocate_token();
-    const char* text = s->response;
+    return ss_exchange_dumped(pb, s->soap_buffer, &s->response);
+}
+
+int ss_exchange_into_tree(_parseblk* pb, const char* request, _token_info** tree) {
+    char* response = nullptr;
+    if (ss_exchange_dumped(pb, request, &response) != 0) {
+        delete[] response;
+        return 1;
+    }
+    ss_deallocate_tokens(*tree);
+    *tree = ss_allocate_token();
+    const char* text = response;
     while (*text == ' ' || *text == '\t' || *text == '\r' || *text == '\n') ++text;
     reply_was_blank = *text == '\0';
     // The tree takes the reply over and points into it: a large reply is
     // held once, not once as text and again as tokens.
-    char* reply = s->response;
+    return ss_parse_soap_reply_in_place(pb, response, *tree);
+}
+
+int ss_exchange_and_tokenize(_parseblk* pb) {
+    session_state* s = pb->state;
+    // The command's reply so far goes: the request is sent from the buffer.
+    delete[] s->response;
     s->response = nullptr;
-    return ss_parse_soap_reply_in_place(pb, reply, s->tokens);
+    return ss_exchange_into_tree(pb, s->soap_buffer, &s->tokens);
 }
 
 bool ss_reply_holds_elements(const _token_info* root) {
@@ -130,16 +148,17 @@ bool ss_reply_holds_outcome(const _token_info* root) {
     return false;
 }
 
-int ss_test_for_soap_failure(_parseblk* pb) {
-    session_state* s = pb->state;
-    _token_info* failure = ss_tokens_find_name(s->tokens, "NotSuccessMsg");
+int ss_test_for_soap_failure(_parseblk* pb) { return ss_test_for_read_failure(pb->state->tokens); }
+
+int ss_test_for_read_failure(_token_info* tokens) {
+    _token_info* failure = ss_tokens_find_name(tokens, "NotSuccessMsg");
     if (failure) {
         std::fprintf(OutFile, "\nError: %s", ss_visible(failure->value ? failure->value : "").c_str());
         return 1;
     }
     // An empty document, or one with no element in it, would otherwise
     // pass for a read that found nothing.
-    if (ss_reply_holds_elements(s->tokens)) return 0;
+    if (ss_reply_holds_elements(tokens)) return 0;
     std::fputs(reply_was_blank ? "\nError: The server sent an empty reply" : ss_reply_unreadable_message, OutFile);
     return 1;
 }

@@ -8,12 +8,21 @@
 // Sends soap_buffer; 0 with the reply in `response`, 1 after a message.
 int ss_soap_exchange(_parseblk* pb);
 int ss_soap_exchange_retries(_parseblk* pb);
+// The same for any request text, the reply (new[]) into *response, which
+// the caller releases: with the retries, and (ss_exchange_dumped) the
+// DEBUG DUMP printout.
+int ss_exchange_text(_parseblk* pb, const char* request, char** response);
+int ss_exchange_dumped(_parseblk* pb, const char* request, char** response);
+// Exchange of a request text, then a fresh token tree in *tree (any tree
+// there before is released): 0 or 1.
+int ss_exchange_into_tree(_parseblk* pb, const char* request, _token_info** tree);
 
 // Success test of a change: exactly one of SuccessMsg and NotSuccessMsg.
 int ss_check_success_fail(_parseblk* pb);
 // Failure test of a read: 1 (after the message) when NotSuccessMsg came
 // back, or when the reply is empty or holds no element at all.
 int ss_test_for_soap_failure(_parseblk* pb);
+int ss_test_for_read_failure(_token_info* tokens);
 // Whether a tokenized reply holds any element, and whether it holds its
 // outcome (SuccessMsg, NotSuccessMsg or a statuscode).
 bool ss_reply_holds_elements(const _token_info* root);

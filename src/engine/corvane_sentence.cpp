@@ -8,15 +8,17 @@
 namespace {
 const char ss_module[] = "corvane_sentence";
 
-enum class place { head, tail };
+uint32_t length_of(const char* value) {
+    return value ? static_cast<uint32_t>(std::strlen(value)) : 0;
+}
+}  // namespace
 
 // Queues stay short (a command line holds a few dozen values at most), so
 // the linear search for a name or for the tail costs nothing worth a tail
-// pointer in the session state.
-void queue_sentence(_parseblk* pb, const char* name, const char* text, uint32_t count, bool replace,
-                    place where) {
+// pointer.
+void ss_queue_sentence(_soap_sent_info** head, const char* name, const char* text, uint32_t count, bool replace,
+                       bool at_tail) {
     char* value = ss_copy_count(text ? text : "", text ? count : 0);
-    _soap_sent_info** head = &pb->state->sentences;
     if (replace) {
         for (_soap_sent_info* s = *head; s; s = s->next) {
             if (std::strcmp(s->name, name) == 0) {
@@ -26,11 +28,10 @@ void queue_sentence(_parseblk* pb, const char* name, const char* text, uint32_t 
             }
         }
     }
-    auto* node = static_cast<_soap_sent_info*>(
-        ss_allocate_mem(sizeof(_soap_sent_info), ss_module, __LINE__));
+    auto* node = static_cast<_soap_sent_info*>(ss_allocate_mem(sizeof(_soap_sent_info), ss_module, __LINE__));
     node->name = ss_copy_string(name);
     node->value = value;
-    if (where == place::head) {
+    if (!at_tail) {
         node->next = *head;
         *head = node;
         return;
@@ -40,19 +41,14 @@ void queue_sentence(_parseblk* pb, const char* name, const char* text, uint32_t 
     *link = node;
 }
 
-uint32_t length_of(const char* value) {
-    return value ? static_cast<uint32_t>(std::strlen(value)) : 0;
-}
-}  // namespace
-
 void ss_soap_sentence_count(_parseblk* pb, const char* name, const char* text, uint32_t count,
                             bool replace) {
-    queue_sentence(pb, name, text, count, replace, place::head);
+    ss_queue_sentence(&pb->state->sentences, name, text, count, replace, false);
 }
 
 void ss_soap_sentence_count_V3(_parseblk* pb, const char* name, const char* text, uint32_t count,
                                bool replace) {
-    queue_sentence(pb, name, text, count, replace, place::tail);
+    ss_queue_sentence(&pb->state->sentences, name, text, count, replace, true);
 }
 
 void ss_add_soap_sentence(_parseblk* pb, const char* name, const char* value) {

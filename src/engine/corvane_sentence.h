@@ -34,5 +34,11 @@ void ss_replace_soap_sentence_V3(_parseblk* pb, const char* name, const char* va
 void ss_replace_soap_sentence_count_V3(_parseblk* pb, const char* name, const char* text,
                                        uint32_t count);
 
+// The same on a queue of one's own (a request built apart from the
+// command's): the first `count` characters of `text` (null: empty) queued
+// at the head (the plain operations) or the tail (the _V3 ones).
+void ss_queue_sentence(_soap_sent_info** head, const char* name, const char* text, uint32_t count, bool replace,
+                       bool at_tail);
+
 // Releases a queue: for each node its name, its value, then the node.
 void ss_deallocate_soap_sentences(_soap_sent_info* sentence);

@@ -24,37 +24,38 @@ int ss_check_cell_set(_parseblk* pb) {
     return 1;
 }
 
-int ss_get_object(_parseblk* pb, int kind, const char* id) {
-    if ((kind == kind_system ? ss_check_manager_set(pb) : ss_check_cell_set(pb)) != 0) return 1;
-    session_state* s = pb->state;
-    // The command's own queued sentences wait while this lookup is built.
-    _soap_sent_info* saved = s->sentences;
-    s->sentences = nullptr;
+ss_reply ss_read(_parseblk* pb, int kind, const char* cell_id, const char* id) {
+    if ((kind == kind_system ? ss_check_manager_set(pb) : ss_check_cell_set(pb)) != 0) return {};
+    ss_request request(pb->state);
     if ((kind == kind_dr_group || kind == kind_vdisk) && *id) {
-        ss_replace_soap_sentence(pb, "objecttype", kind == kind_vdisk ? "virtualdisk" : fenn_objects[kind]);
-        ss_replace_soap_sentence(pb, "objectid", id);
-        ss_replace_soap_sentence(pb, "scellid", s->cell_id);
-        ss_soap_header_V3(pb, "getproperties");
-        ss_write_soap_sentences_V3(pb);
-        ss_soap_trailer_V3(pb);
+        request.replace("objecttype", kind == kind_vdisk ? "virtualdisk" : fenn_objects[kind]);
+        request.replace("objectid", id);
+        request.replace("scellid", cell_id);
+        request.header_V3("getproperties");
+        request.write_sentences_V3();
+        request.trailer_V3();
     } else {
         // Queued after the header, so they are written first: ID, ElementID, credentials, Type.
-        ss_soap_header(pb, "Get", fenn_objects[kind]);
-        if (kind != kind_system) ss_replace_soap_sentence(pb, "ElementID", s->cell_id);
-        ss_replace_soap_sentence(pb, "ID", id);
-        ss_write_soap_sentences(pb);
-        ss_soap_trailer(pb);
+        request.header("Get", fenn_objects[kind]);
+        if (kind != kind_system) request.replace("ElementID", cell_id);
+        request.replace("ID", id);
+        request.write_sentences();
+        request.trailer();
     }
-    s->sentences = saved;
-    if (ss_exchange_and_tokenize(pb) != 0) return 1;
-    return ss_test_for_soap_failure(pb);
+    _token_info* tree = nullptr;
+    if (ss_exchange_into_tree(pb, request.text().c_str(), &tree) != 0 || ss_test_for_read_failure(tree) != 0) {
+        ss_deallocate_tokens(tree);
+        return {};
+    }
+    return ss_reply(tree);
 }
 
-int ss_tokens_to_objects(_parseblk* pb, int kind) {
-    ss_release_objects(pb, kind);
-    _token_info* root = pb->state->tokens;
+ss_reply ss_read_selected(_parseblk* pb, int kind, const char* id) { return ss_read(pb, kind, pb->state->cell_id, id); }
+
+int ss_tokens_to_objects(_parseblk* pb, int kind, _token_info* root, _object_info** list) {
+    if (!list) ss_release_objects(pb, kind);
     if (!root) return 0;
-    ss_object_appender appender(pb, kind);
+    ss_object_appender appender(pb, kind, list, root);
     for (_token_info* row = root->sub; row; row = row->sub) {
         const char* name = nullptr;
         const char* id = nullptr;
@@ -80,12 +81,9 @@ int ss_tokens_to_objects(_parseblk* pb, int kind) {
 }
 
 int ss_object_update(_parseblk* pb, int kind) {
-    session_state* s = pb->state;
-    int result = ss_get_object(pb, kind, "");
-    if (result == 0) result = ss_tokens_to_objects(pb, kind);
-    ss_deallocate_tokens(s->tokens);
-    s->tokens = nullptr;
-    return result;
+    ss_reply list = ss_read_selected(pb, kind, "");
+    if (!list) return 1;
+    return ss_tokens_to_objects(pb, kind, list.tokens());
 }
 
 _object_info* ss_object_update_and_find(_parseblk* pb, int kind, const char* name) {
@@ -93,10 +91,28 @@ _object_info* ss_object_update_and_find(_parseblk* pb, int kind, const char* nam
     return ss_find_object_id_error(pb, kind, name);
 }
 
+bool ss_find_on_system(_parseblk* pb, int kind, const char* cell_id, const char* name, std::string& id) {
+    ss_reply reply = ss_read(pb, kind, cell_id, "");
+    if (!reply) return false;
+    _object_info* list = nullptr;
+    bool found = false;
+    if (ss_tokens_to_objects(pb, kind, reply.tokens(), &list) == 0) {
+        for (const _object_info* entry = list; entry && !found; entry = entry->next) {
+            if (std::strcmp(entry->name, name) != 0) continue;
+            id = entry->id;
+            found = true;
+        }
+        if (!found) std::fprintf(OutFile, "\nError: %s not found", ss_visible(name).c_str());
+    }
+    ss_release_list(list);
+    return found;
+}
+
 int ss_show_one_object(_parseblk* pb, _object_info* entry) {
-    if (ss_get_object(pb, entry->kind, entry->id) != 0) return 1;
+    ss_reply reply = ss_read_selected(pb, entry->kind, entry->id);
+    if (!reply) return 1;
     std::fprintf(OutFile, "\n%s information:", ss_visible(entry->name).c_str());
-    ss_soap_print_tokens(pb, pb->state->tokens);
+    ss_soap_print_tokens(pb, reply.tokens());
     return 0;
 }
 

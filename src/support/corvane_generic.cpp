@@ -35,17 +35,13 @@ int system_may_be_deleted(_parseblk* pb) {
 }
 
 int vdisk_may_be_deleted(_parseblk* pb, _object_info* vdisk) {
-    session_state* s = pb->state;
-    if (ss_get_object(pb, kind_vdisk, vdisk->id) != 0) return 1;
-    const char* lun = scan_for_token_count(s->tokens, "Lun", 1);
-    int result = 0;
-    if (lun && *lun)
-        result = guard_destruction(
-            "\nError: Cannot delete Vdisks when LUNs are still present.\n       Delete all LUNS associated with this STORAGE first",
-            "\nThis command will also delete all LUNs associated with this storage!");
-    ss_deallocate_tokens(s->tokens);
-    s->tokens = nullptr;
-    return result;
+    ss_reply disk = ss_read_selected(pb, kind_vdisk, vdisk->id);
+    if (!disk) return 1;
+    const char* lun = scan_for_token_count(disk.tokens(), "Lun", 1);
+    if (!lun || !*lun) return 0;
+    return guard_destruction(
+        "\nError: Cannot delete Vdisks when LUNs are still present.\n       Delete all LUNS associated with this STORAGE first",
+        "\nThis command will also delete all LUNs associated with this storage!");
 }
 
 // Builds the request for one object and sends it; the command's own queued

@@ -10,6 +10,7 @@
 #include "corvane_exchange.h"
 #include "corvane_memory.h"
 #include "corvane_state.h"
+#include "corvane_token.h"
 #include "corvane_visible.h"
 
 namespace {
@@ -40,8 +41,9 @@ struct ss_object_appender::index {
     _object_info** tail = nullptr;
 };
 
-ss_object_appender::ss_object_appender(_parseblk* pb, int kind) : pb_(pb), kind_(kind), index_(new index) {
-    _object_info** link = &pb->state->object_list;
+ss_object_appender::ss_object_appender(_parseblk* pb, int kind, _object_info** list, _token_info* reading)
+    : pb_(pb), kind_(kind), index_(new index), reading_(reading) {
+    _object_info** link = list ? list : &pb->state->object_list;
     for (; *link; link = &(*link)->next)
         if ((*link)->kind == kind) index_->positions[(*link)->name].push_back(index_->count++);
     index_->tail = link;
@@ -58,6 +60,7 @@ void ss_object_appender::add(const char* name, const char* id) {
         report_empty_name(entry);
         // The reply being read (and this walk's index) are not tracked
         // memory: release them before the program ends.
+        ss_deallocate_tokens(reading_);
         ss_release_request_mem(pb_);
         delete index_;
         index_ = nullptr;
@@ -89,6 +92,15 @@ void ss_object_appender::add(const char* name, const char* id) {
 
 void ss_add_object(_parseblk* pb, int kind, const char* name, const char* id) {
     ss_object_appender(pb, kind).add(name, id);
+}
+
+void ss_release_list(_object_info*& list) {
+    while (_object_info* entry = list) {
+        list = entry->next;
+        ss_deallocate_mem(entry->name, ss_module, __LINE__);
+        ss_deallocate_mem(entry->id, ss_module, __LINE__);
+        ss_deallocate_mem(entry, ss_module, __LINE__);
+    }
 }
 
 void ss_release_objects(_parseblk* pb, int kind) {

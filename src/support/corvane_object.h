@@ -7,6 +7,7 @@
 #include "corvane_object_info.h"
 
 struct _parseblk;
+struct _token_info;
 
 // Appends an entry; a name that equals one already listed gets a "{n}" suffix.
 // An empty name ends the program.
@@ -23,11 +24,17 @@ _object_info* ss_find_object_id_error(_parseblk* pb, int kind, const char* name)
 // Diagnostic printout of one entry: its address, next link, kind, name and id.
 void ss_dump_object(const _object_info* entry);
 
+// Releases a list of the caller's (ss_tokens_to_objects into one) and leaves it null.
+void ss_release_list(_object_info*& list);
+
 // Adds many entries of one kind in O(1) each (the list walk and the name
-// comparisons of ss_add_object are replaced by an index of this kind's names).
+// comparisons of ss_add_object are replaced by an index of this kind's names),
+// to the session's list or, given `list`, to one of the caller's. `reading`,
+// the reply the names come from, is released should an empty name end the
+// program.
 class ss_object_appender {
 public:
-    ss_object_appender(_parseblk* pb, int kind);
+    ss_object_appender(_parseblk* pb, int kind, _object_info** list = nullptr, _token_info* reading = nullptr);
     ~ss_object_appender();
     ss_object_appender(const ss_object_appender&) = delete;
     ss_object_appender& operator=(const ss_object_appender&) = delete;
@@ -38,4 +45,5 @@ private:
     _parseblk* pb_;
     int kind_;
     index* index_;
+    _token_info* reading_;
 };

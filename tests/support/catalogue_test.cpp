@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "corvane_kinds.h"
 #include "corvane_memory.h"
 #include "corvane_object.h"
+#include "corvane_sentence.h"
 #include "fake_manager.h"
 #include "session_fixture.h"
 
@@ -144,12 +146,51 @@ TEST_F(CatalogueTest, FullListingShowsEveryObject) {
 
 TEST_F(CatalogueTest, VdiskReadsByIdentifierUseTheVersion3Form) {
     server.reply("<SOAP:Envelope><Name>v</Name></SOAP:Envelope>");
-    ASSERT_EQ(ss_get_object(pb, kind_vdisk, "V9"), 0);
+    ASSERT_TRUE(ss_read_selected(pb, kind_vdisk, "V9"));
     const std::string& request = server.requests.back();
     EXPECT_NE(request.find("<getproperties>\n<scellid>C1</scellid>\n<objectid>V9</objectid>\n"
                            "<objecttype>virtualdisk</objecttype>\n</getproperties>\n"),
               std::string::npos)
         << request;
+}
+
+// A read is a request of its own: a command halfway through queuing its
+// change keeps its sentences, request buffer, reply and selected system,
+// whatever it looks up, on its own system or another.
+TEST_F(CatalogueTest, LookupsLeaveTheCommandsRequestAlone) {
+    ss_replace_soap_sentence(pb, "Name", "new");
+    ss_replace_soap_sentence(pb, "comments", "kept");
+    _soap_sent_info* queued = s->sentences;
+    std::strcpy(s->soap_buffer, "the command's own request");
+    s->soap_length = static_cast<uint32_t>(std::strlen(s->soap_buffer));
+    char* selected = s->cell_id;
+    _token_info* tree = s->tokens;
+
+    server.reply(list_reply("Hosts", {{"h1", "H1"}}));
+    EXPECT_EQ(ss_object_update(pb, kind_host), 0);
+    server.reply(legacy_reply("<Name>h1</Name>\n"));
+    EXPECT_TRUE(ss_read_selected(pb, kind_host, "H1"));
+    server.reply(list_reply("Disk Groups", {{"dg", "G7"}}));
+    std::string id;
+    EXPECT_TRUE(ss_find_on_system(pb, kind_disk_group, "C2", "dg", id));
+    EXPECT_EQ(id, "G7");
+    EXPECT_NE(server.requests.back().find("<ElementID xsd:type=\"string\">C2</ElementID>"), std::string::npos);
+    server.reply(failure_reply("No such object"));
+    EXPECT_FALSE(ss_read(pb, kind_vdisk, "C2", "V1"));
+
+    EXPECT_EQ(s->sentences, queued);
+    ASSERT_NE(queued, nullptr);
+    EXPECT_STREQ(queued->name, "comments");
+    EXPECT_STREQ(queued->value, "kept");
+    ASSERT_NE(queued->next, nullptr);
+    EXPECT_STREQ(queued->next->value, "new");
+    EXPECT_EQ(queued->next->next, nullptr);
+    EXPECT_STREQ(s->soap_buffer, "the command's own request");
+    EXPECT_EQ(s->cell_id, selected);
+    EXPECT_STREQ(s->cell_id, "C1");
+    EXPECT_EQ(s->tokens, tree);
+    EXPECT_EQ(s->response, nullptr);
+    EXPECT_EQ(names(kind_disk_group), std::vector<std::string>{});  // the other system's list stays its own
 }
 
 struct DeleteCase {
