@@ -66,7 +66,7 @@ struct Bench {
         sink = std::fopen("/dev/null", "w");
         OutFile = sink;
         pb = ss_session_create();
-        command_delay = 0;
+        pb->state->options.command_delay = 0;
         run("SELECT MANAGER " + sim.address() + " USERNAME=administrator PASSWORD=password");
         run("SELECT SYSTEM Big");
         if (!ok()) error = "no session with the simulator";

@@ -50,7 +50,7 @@ void BM_ParseLongCommand(benchmark::State& state) {
         // As the command loop runs a command: working memory reset before, released after.
         ss_session_begin_command(session.pb);
         int status = ss_parse(Corvane_kwt, session.pb);
-        ss_release_working_mem();
+        ss_release_working_mem(session.pb);
         if (status != parse_ok) {
             state.SkipWithError("the command did not parse");
             break;

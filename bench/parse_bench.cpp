@@ -35,7 +35,7 @@ void BM_CommandFile(benchmark::State& state) {
     FILE* sink = std::fopen("/dev/null", "w");
     OutFile = sink;
     _parseblk* pb = ss_session_create();
-    command_delay = 0;
+    pb->state->options.command_delay = 0;
     for (auto _ : state) {
         FILE* file = fmemopen(text.data(), text.size(), "r");
         ss_commands_from_file(file, pb);

@@ -42,7 +42,7 @@ struct Session {
         sink = std::fopen("/dev/null", "w");
         OutFile = sink;
         pb = ss_session_create();
-        command_delay = 0;
+        pb->state->options.command_delay = 0;
         run("SELECT MANAGER " + sim.address() + " USERNAME=administrator PASSWORD=password");
         run("SELECT SYSTEM Big");
     }

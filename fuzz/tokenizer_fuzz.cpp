@@ -23,7 +23,7 @@ std::string run(const uint8_t* data, size_t size, bool in_place) {
     OutFile = out;
     _parseblk* pb = ss_session_create();
     ss_session_begin_command(pb);
-    max_line_width = 1u + data[0] % 160u;
+    pb->state->options.display_width = 1u + data[0] % 160u;
     pb->state->tokens = ss_allocate_token();
     int result;
     if (in_place) {

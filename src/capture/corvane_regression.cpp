@@ -30,6 +30,8 @@ const char* const tokens_to_ignore[] = {
 };
 
 uint32_t differences = 0;
+// The differences of every replay of the run; -1 while none ran.
+int32_t total_differences = -1;
 
 // Recording: whether a command line was written yet, and where the latest
 // one starts, so that REGRESSION CAPTURE EXIT can take its own line back out.
@@ -93,14 +95,14 @@ FILE* create_reference(const char* name, const char** reason) {
 FILE* create_temp_file() {
     const char* dir = std::getenv("TMPDIR");
     if (!dir || !*dir) dir = "/tmp";
-    std::snprintf(TempFileName, ss_temp_name_size, "%s/talo-regression-XXXXXX", dir);
-    int fd = mkostemp(TempFileName, O_CLOEXEC);
+    std::string name = std::string(dir) + "/talo-regression-XXXXXX";
+    int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) {
         int error = errno;
         std::fprintf(OutFile, "\nError: Cannot create a temporary file in %s, %s", dir, std::strerror(error));
         return nullptr;
     }
-    unlink(TempFileName);
+    unlink(name.c_str());
     FILE* file = fdopen(fd, "w+");
     if (!file) close(fd);
     return file;
@@ -162,8 +164,8 @@ int ss_dr_reg_create(_parseblk* pb) {
     }
     pb->state->session_flags |= regression_create;
     OutFile = reference;
-    command_delay = 0;
-    max_line_width = reference_width;
+    pb->state->options.command_delay = 0;
+    pb->state->options.display_width = reference_width;
     recorded_any = false;
     latest_command_line = 0;
     latest_command_text = nullptr;
@@ -275,7 +277,7 @@ int ss_regression_test(_parseblk* pb, FILE* reference) {
     temp_file = create_temp_file();
     if (!temp_file) return 1;
     // From here on a replay ran: the program ends with the total.
-    if (TotalRegressionDifferences == -1) TotalRegressionDifferences = 0;
+    if (total_differences == -1) total_differences = 0;
     OutFile = temp_file;
     char line[ss_max_line + 1];
     ss_reference_next next = ss_regression_compare(reference, line);
@@ -293,7 +295,7 @@ int ss_regression_test(_parseblk* pb, FILE* reference) {
         }
         empty_temp_file();
         std::printf("\n%s> %s\n", ss_prompt_name(pb), ss_visible(line).c_str());
-        ss_run_command(pb, line, &command_delay);
+        ss_run_command(pb, line, &s->options.command_delay);
         std::fputs("\n", OutFile);
         next = ss_regression_compare(reference, line);
     }
@@ -303,7 +305,7 @@ int ss_regression_test(_parseblk* pb, FILE* reference) {
     s->label_path = caller_label_path;
     if (differences != 0) {
         std::printf("\n\n\nNumber of regression differences found: %u\n", differences);
-        TotalRegressionDifferences += static_cast<int32_t>(differences);
+        total_differences += static_cast<int32_t>(differences);
     } else {
         std::fputs("\n\n\nNo regression differences found\n", stdout);
     }
@@ -311,8 +313,9 @@ int ss_regression_test(_parseblk* pb, FILE* reference) {
 }
 
 int ss_dr_reg_filename(_parseblk* pb) {
-    uint32_t caller_delay = command_delay;
-    uint32_t caller_width = max_line_width;
+    ss_options& options = pb->state->options;
+    uint32_t caller_delay = options.command_delay;
+    uint32_t caller_width = options.display_width;
     int caller_source = input_source;
     char name[max_file_name + 1];
     if (!copy_file_name(pb, name)) return 1;
@@ -322,8 +325,8 @@ int ss_dr_reg_filename(_parseblk* pb) {
         std::fprintf(OutFile, "\nError: Open of %s failed, %s", name, reason);
         return 1;
     }
-    command_delay = 0;
-    max_line_width = reference_width;
+    options.command_delay = 0;
+    options.display_width = reference_width;
     input_source = input_command_file;
     session_state* s = pb->state;
     s->session_flags |= regression_test;
@@ -331,7 +334,10 @@ int ss_dr_reg_filename(_parseblk* pb) {
     s->session_flags &= ~regression_test;
     input_source = caller_source;
     std::fclose(reference);
-    command_delay = caller_delay;
-    max_line_width = caller_width;
+    options.command_delay = caller_delay;
+    options.display_width = caller_width;
     return status;
 }
+
+bool ss_regression_ran() { return total_differences != -1; }
+uint32_t ss_regression_total() { return total_differences < 0 ? 0 : static_cast<uint32_t>(total_differences); }

@@ -38,3 +38,7 @@ ss_reference_next ss_regression_compare(FILE* reference, char* line);
 // After a faulty command line: its expected lines passed over unread, then
 // the next command line read as ss_regression_compare reads it.
 ss_reference_next ss_regression_skip(FILE* reference, char* line);
+
+// Whether a replay ran in this run, and the differences of all replays.
+bool ss_regression_ran();
+uint32_t ss_regression_total();

@@ -67,6 +67,16 @@ struct _parseblk {
 
 using ss_routine = int (*)(_parseblk*);
 
+// The session options (SET OPTIONS, SHOW OPTIONS), with their start values:
+// written here and nowhere else. The error policy is the session flags'
+// stop_on_error and exit_without_pause.
+struct ss_options {
+    uint32_t display_width = 80;  // DISPLAY_WIDTH
+    uint32_t retry_minutes = 4;   // RETRIES, 0 for NORETRIES
+    uint32_t command_delay = 10;  // COMMAND_DELAY, 0 for NOCOMMAND_DELAY
+    uint8_t safe_delete = 1;      // SAFE_DELETE or NOSAFE_DELETE
+};
+
 struct session_state {
     // Persistent part: kept from command to command.
     uint32_t session_flags;
@@ -77,16 +87,16 @@ struct session_state {
     char* user_name;
     char* user_password;
     char* fenn_flags;
+    ss_options options;
     // Working part: zeroed before every command, from here to the end.
     uint32_t duplicate_name_count[ss_object_kinds];
     uint8_t command_flags;
-    uint32_t option_flags;
     ss_routine dispatch;
     uint32_t soap_length;
-    uint32_t option_retries;
-    uint32_t option_command_delay;
-    uint8_t option_safe_delete;
-    uint32_t option_width;
+    // SET OPTIONS: the options and session flags as the command will leave
+    // them, applied only when the whole line parsed.
+    ss_options staged_options;
+    uint32_t staged_flags;
     _token_info* tokens;
     _soap_sent_info* sentences;
     char* label_path;
@@ -112,13 +122,5 @@ struct session_state {
 constexpr size_t ss_working_state_offset = offsetof(session_state, duplicate_name_count);
 
 // Session-wide globals.
-extern _parseblk* GLOBAL_PARSEBLOCK;
 extern FILE* OutFile;
-extern uint32_t max_line_width;
-extern uint32_t minutes_to_retry;
-extern uint32_t command_delay;
-extern uint8_t safe_delete;
 extern int input_source;
-inline constexpr size_t ss_temp_name_size = 4096;
-extern char TempFileName[ss_temp_name_size];
-extern int32_t TotalRegressionDifferences;

@@ -17,6 +17,10 @@ ss_ignore_token_fn g_ignore = nullptr;
 // its lock is not taken piece by piece.
 void put(const char* text, size_t length) { fwrite_unlocked(text, 1, length, OutFile); }
 
+// The display width (DISPLAY_WIDTH) of the printout under way: each entry
+// point takes it from the session or its caller.
+uint32_t max_line_width = 80;
+
 uint32_t name_width() { return std::min<uint32_t>(max_line_width / 3, 50); }
 
 // Levels deeper than the one that still leaves the value column inside the
@@ -174,6 +178,7 @@ struct pending_stack {
 };
 
 void dump(_parseblk* pb, pending start) {
+    max_line_width = pb->state->options.display_width;
     pending_stack stack;
     scratch buffer;
     stack.push(start);
@@ -220,11 +225,13 @@ void ss_soap_dump_tokens_array(_parseblk* pb, _token_info* token, int row, int l
     if (token) dump(pb, {true, token, row, level});
 }
 
-void ss_print_token_value(uint32_t column, char* text) {
+void ss_print_token_value(uint32_t width, uint32_t column, char* text) {
+    max_line_width = width;
     print_cleaned(column, text, text + clean_value(text, text));
 }
 
-void ss_print_noindent(uint32_t column, const char** position) {
+void ss_print_noindent(uint32_t width, uint32_t column, const char** position) {
+    max_line_width = width;
     print_piece(column, position, *position + std::strlen(*position));
 }
 

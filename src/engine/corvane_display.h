@@ -15,13 +15,13 @@ void ss_soap_dump_tokens_list(_parseblk* pb, _token_info* token, int level);
 // What hangs below `token` (a category, or array rows numbered from `row`).
 void ss_soap_dump_tokens_array(_parseblk* pb, _token_info* token, int row, int level);
 
-// Prints a value from `column`, wrapping at max_line_width; `text` is
-// cleaned in place (line ends and tabs to blanks, unprintables removed,
-// blank runs packed).
-void ss_print_token_value(uint32_t column, char* text);
-// Prints as much of the text at *position as fits the line after `column`
-// and moves *position past it (and past one blank that follows).
-void ss_print_noindent(uint32_t column, const char** position);
+// Prints a value from `column`, wrapping at `width`; `text` is cleaned in
+// place (line ends and tabs to blanks, unprintables removed, blank runs
+// packed).
+void ss_print_token_value(uint32_t width, uint32_t column, char* text);
+// Prints as much of the text at *position as fits a line of `width` after
+// `column` and moves *position past it (and past one blank that follows).
+void ss_print_noindent(uint32_t width, uint32_t column, const char** position);
 // Replaces every `c` in `text` by a blank.
 void ss_space_chars(char c, char* text);
 

@@ -43,6 +43,7 @@ void ss_set_client_debug_level(_parseblk* pb) {
 
 int ss_exchange_text(_parseblk* pb, const char* request, char** response) {
     session_state* s = pb->state;
+    const uint32_t minutes_to_retry = s->options.retry_minutes;
     long countdown = static_cast<long>(minutes_to_retry) * 6;
     // Each attempt can take time of its own (the library retries a busy
     // reply by itself too), so the window is also kept by the clock: no

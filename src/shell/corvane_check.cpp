@@ -205,7 +205,7 @@ void checker::check_line(char* line, const char* name, long line_number, int dep
     }
     }
     std::free(printed);
-    ss_release_working_mem();
+    ss_release_working_mem(pb);
     ss_leak_trim();
 
     if (!follow) return;

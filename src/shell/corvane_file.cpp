@@ -44,7 +44,7 @@ void ss_commands_from_file(FILE* file, _parseblk* pb) {
         } else {
             std::fprintf(OutFile, "\n%s%c %s\n", ss_prompt_name(pb), '>', ss_visible(line).c_str());
         }
-        ss_parse_command(pb, line, &command_delay);
+        ss_parse_command(pb, line, &pb->state->options.command_delay);
     }
     s->label_path = caller_label_path;
     s->session_flags &= ~exit_requested;

@@ -120,7 +120,7 @@ void ss_parse_command(_parseblk* pb, char* text, const uint32_t* delay) {
     }
     // A pipe or a file sees each command's output as it ends.
     flush_output();
-    ss_release_working_mem();
+    ss_release_working_mem(pb);
     ss_leak_trim();
 }
 

@@ -7,6 +7,7 @@
 #include "EMClientAPITNG.h"
 #include "corvane_check.h"
 #include "corvane_loop.h"
+#include "corvane_regression.h"
 #include "corvane_memory.h"
 #include "corvane_seams.h"
 #include "corvane_session.h"
@@ -107,9 +108,8 @@ int ss_main(int argc, char** argv) {
         OutFile = stdout;
     }
 
-    if (TotalRegressionDifferences != -1)
-        std::fprintf(OutFile, "\nTotal regression differences = %u", static_cast<unsigned>(TotalRegressionDifferences));
-    if ((stopped && !no_pause) || (TotalRegressionDifferences != -1 && !interrupted)) {
+    if (ss_regression_ran()) std::fprintf(OutFile, "\nTotal regression differences = %u", ss_regression_total());
+    if ((stopped && !no_pause) || (ss_regression_ran() && !interrupted)) {
         std::fputs("\n\nPress return to exit", OutFile);
         std::fflush(OutFile);
         std::fgetc(ss_input_stream());

@@ -20,7 +20,7 @@ int checked(_parseblk* pb, const char* keyword, uint32_t low, uint32_t high, uin
 }
 
 void set_policy(_parseblk* pb, bool stop, bool no_pause) {
-    uint32_t& flags = pb->state->option_flags;
+    uint32_t& flags = pb->state->staged_flags;
     flags &= ~(stop_on_error | exit_without_pause);
     if (stop) flags |= stop_on_error;
     if (no_pause) flags |= exit_without_pause;
@@ -30,11 +30,8 @@ void set_policy(_parseblk* pb, bool stop, bool no_pause) {
 
 int ss_set_options(_parseblk* pb) {
     session_state* s = pb->state;
-    s->option_flags = s->session_flags;
-    s->option_width = max_line_width;
-    s->option_retries = minutes_to_retry;
-    s->option_command_delay = command_delay;
-    s->option_safe_delete = safe_delete;
+    s->staged_flags = s->session_flags;
+    s->staged_options = s->options;
     return 0;
 }
 
@@ -53,31 +50,33 @@ int ss_exit_on_error(_parseblk* pb) {
     return chosen(pb);
 }
 
-int ss_width(_parseblk* pb) { return checked(pb, "DISPLAY_WIDTH", 70, 500, &pb->state->option_width); }
+int ss_width(_parseblk* pb) { return checked(pb, "DISPLAY_WIDTH", 70, 500, &pb->state->staged_options.display_width); }
 
-int ss_option_retries(_parseblk* pb) { return checked(pb, "RETRIES", 1, 10, &pb->state->option_retries); }
+int ss_option_retries(_parseblk* pb) {
+    return checked(pb, "RETRIES", 1, 10, &pb->state->staged_options.retry_minutes);
+}
 
 int ss_option_noretries(_parseblk* pb) {
-    pb->state->option_retries = 0;
+    pb->state->staged_options.retry_minutes = 0;
     return chosen(pb);
 }
 
 int ss_option_command_delay(_parseblk* pb) {
-    return checked(pb, "COMMAND_DELAY", 0, 300, &pb->state->option_command_delay);
+    return checked(pb, "COMMAND_DELAY", 0, 300, &pb->state->staged_options.command_delay);
 }
 
 int ss_option_nocommand_delay(_parseblk* pb) {
-    pb->state->option_command_delay = 0;
+    pb->state->staged_options.command_delay = 0;
     return chosen(pb);
 }
 
 int ss_option_safe_delete(_parseblk* pb) {
-    pb->state->option_safe_delete = 1;
+    pb->state->staged_options.safe_delete = 1;
     return chosen(pb);
 }
 
 int ss_option_nosafe_delete(_parseblk* pb) {
-    pb->state->option_safe_delete = 0;
+    pb->state->staged_options.safe_delete = 0;
     return chosen(pb);
 }
 
@@ -91,30 +90,28 @@ int ss_option_dispatch(_parseblk* pb) {
     // Only the policy bits belong to the options; a file's EXIT or a
     // regression run may have changed the other flags since OPTIONS was read.
     constexpr uint32_t policy = stop_on_error | exit_without_pause;
-    s->session_flags = (s->session_flags & ~policy) | (s->option_flags & policy);
-    max_line_width = s->option_width;
-    minutes_to_retry = s->option_retries;
-    command_delay = s->option_command_delay;
-    safe_delete = s->option_safe_delete;
+    s->session_flags = (s->session_flags & ~policy) | (s->staged_flags & policy);
+    s->options = s->staged_options;
     return 0;
 }
 
 int ss_option_display_dispatch(_parseblk* pb) {
     uint32_t flags = pb->state->session_flags;
+    const ss_options& o = pb->state->options;
     std::fputs("\nOptions:", OutFile);
-    if (command_delay != 0)
-        std::fprintf(OutFile, "\n    %s = %u (seconds)", "COMMAND_DELAY", command_delay);
+    if (o.command_delay != 0)
+        std::fprintf(OutFile, "\n    %s = %u (seconds)", "COMMAND_DELAY", o.command_delay);
     else
         std::fprintf(OutFile, "\n    %s", "NOCOMMAND_DELAY");
-    std::fprintf(OutFile, "\n    %s = %u", "DISPLAY_WIDTH", max_line_width);
+    std::fprintf(OutFile, "\n    %s = %u", "DISPLAY_WIDTH", o.display_width);
     const char* policy = !(flags & stop_on_error)      ? "CONTINUE"
                          : (flags & exit_without_pause) ? "EXIT_ON_ERROR"
                                                         : "HALT_ON_ERROR";
     std::fprintf(OutFile, "\n    %s = %s", "ON_ERROR", policy);
-    if (minutes_to_retry != 0)
-        std::fprintf(OutFile, "\n    %s = %u (minutes)", "RETRIES", minutes_to_retry);
+    if (o.retry_minutes != 0)
+        std::fprintf(OutFile, "\n    %s = %u (minutes)", "RETRIES", o.retry_minutes);
     else
         std::fprintf(OutFile, "\n    %s", "NORETRIES");
-    std::fprintf(OutFile, "\n    %s", safe_delete ? "SAFE_DELETE" : "NOSAFE_DELETE");
+    std::fprintf(OutFile, "\n    %s", o.safe_delete ? "SAFE_DELETE" : "NOSAFE_DELETE");
     return 0;
 }

@@ -36,16 +36,12 @@ void release_working(_parseblk* pb) {
 
 _parseblk* ss_session_create() {
     ss_leak_init();
-    max_line_width = 80;
-    minutes_to_retry = 4;
-    command_delay = 10;
-    safe_delete = 1;
     input_source = input_none;
 
     auto* pb = static_cast<_parseblk*>(ss_allocate_mem(sizeof(_parseblk), ss_module, __LINE__));
     pb->state = static_cast<session_state*>(ss_allocate_mem(sizeof(session_state), ss_module, __LINE__));
     pb->state->fenn_flags = static_cast<char*>(ss_allocate_mem(1, ss_module, __LINE__));
-    GLOBAL_PARSEBLOCK = pb;
+    pb->state->options = ss_options{};
     ss_set_display_ignore(ss_reg_ignore_token);
     ss_set_command_runner(ss_parse_command);
     ss_set_command_checker(ss_parses_as_command);
@@ -60,7 +56,7 @@ void ss_session_begin_command(_parseblk* pb) {
     s->label_path = static_cast<char*>(ss_allocate_mem(1, ss_module, __LINE__));
 }
 
-void ss_release_working_mem() { release_working(GLOBAL_PARSEBLOCK); }
+void ss_release_working_mem(_parseblk* pb) { release_working(pb); }
 
 ss_scratch_parse ss_parse_in_scratch(const char* text) {
     std::string line(text);
@@ -68,7 +64,7 @@ ss_scratch_parse ss_parse_in_scratch(const char* text) {
     // buffer, which no parse touches: a capture checks each line it writes.
     static const auto scratch = std::make_unique<session_state>();
     session_state* state = scratch.get();
-    std::memset(state, 0, offsetof(session_state, soap_buffer));
+    std::memset(static_cast<void*>(state), 0, offsetof(session_state, soap_buffer));
     state->response = nullptr;
     _parseblk pb{};
     pb.state = state;
@@ -160,6 +156,5 @@ void ss_session_destroy(_parseblk* pb) {
         ss_deallocate_mem(s, ss_module, __LINE__);
     }
     ss_deallocate_mem(pb, ss_module, __LINE__);
-    if (GLOBAL_PARSEBLOCK == pb) GLOBAL_PARSEBLOCK = nullptr;
     ss_leak_test();
 }

@@ -10,8 +10,8 @@
 
 // Empties the allocation tracker, sets the session-wide settings to their
 // start values, and allocates the parse block and session state (with an
-// empty fenn_flags); the parse block becomes GLOBAL_PARSEBLOCK. OutFile is
-// the caller's to set.
+// empty fenn_flags and the options at their start values). OutFile is the
+// caller's to set.
 _parseblk* ss_session_create();
 
 // Before each command: the working half of the session state zeroed, the
@@ -21,9 +21,9 @@ _parseblk* ss_session_create();
 void ss_session_begin_command(_parseblk* pb);
 
 // After each command: releases the working half's texts and what its
-// requests left (sentences, reply, token tree) of GLOBAL_PARSEBLOCK; the
-// selection, credentials and object list stay.
-void ss_release_working_mem();
+// requests left (sentences, reply, token tree); the selection, credentials,
+// options and object list stay.
+void ss_release_working_mem(_parseblk* pb);
 
 // A line parsed in a session record of its own: the running session, its
 // output and its input are not touched; no dispatch routine runs, nothing
@@ -41,5 +41,5 @@ ss_scratch_parse ss_parse_in_scratch(const char* text);
 bool ss_parses_as_command(const char* text, std::string& message);
 
 // At the end: releases the working and the session memory and the two
-// records, then everything still tracked; GLOBAL_PARSEBLOCK becomes null.
+// records, then everything still tracked.
 void ss_session_destroy(_parseblk* pb);

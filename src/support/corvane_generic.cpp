@@ -16,8 +16,8 @@ namespace {
 
 // Deleting is refused (safe delete) or confirmed at the keyboard (otherwise)
 // while the object still holds what the delete would destroy.
-int guard_destruction(const char* refusal, const char* warning) {
-    if (safe_delete) {
+int guard_destruction(_parseblk* pb, const char* refusal, const char* warning) {
+    if (pb->state->options.safe_delete) {
         std::fputs(refusal, OutFile);
         return 1;
     }
@@ -29,7 +29,7 @@ int system_may_be_deleted(_parseblk* pb) {
     if (ss_object_update(pb, kind_vdisk) != 0) return 1;
     if (!ss_find_object(pb, kind_vdisk)) return 0;
     return guard_destruction(
-        "\nError: Cannot delete system when Vdisks are still present.\n       Delete all storage on this cell first",
+        pb, "\nError: Cannot delete system when Vdisks are still present.\n       Delete all storage on this cell first",
         "\nThis command will destroy all customer data and delete all configuration\n"
         "information (GROUPS, STORAGE, HOSTS and LUNs) on this cell!");
 }
@@ -40,7 +40,7 @@ int vdisk_may_be_deleted(_parseblk* pb, _object_info* vdisk) {
     const char* lun = scan_for_token_count(disk.tokens(), "Lun", 1);
     if (!lun || !*lun) return 0;
     return guard_destruction(
-        "\nError: Cannot delete Vdisks when LUNs are still present.\n       Delete all LUNS associated with this STORAGE first",
+        pb, "\nError: Cannot delete Vdisks when LUNs are still present.\n       Delete all LUNS associated with this STORAGE first",
         "\nThis command will also delete all LUNs associated with this storage!");
 }
 

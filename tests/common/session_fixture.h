@@ -22,7 +22,7 @@ protected:
         out_ = open_memstream(&out_buffer_, &out_size_);
         OutFile = out_;
         pb = ss_session_create();
-        command_delay = 0;
+        pb->state->options.command_delay = 0;
         input_source = input_keyboard;
         ss_set_sleep([](unsigned seconds) { slept_seconds += seconds; });
         slept_seconds = 0;
@@ -75,7 +75,7 @@ protected:
         keeping_ = true;
     }
     void settle() {
-        ss_release_working_mem();
+        ss_release_working_mem(pb);
         if (keeping_) {
             EXPECT_EQ(working_blocks(), blocks_before_kept_) << "working memory left behind by: " << kept_by_;
         }

@@ -28,7 +28,7 @@ protected:
         ss_deallocate_tokens(pb->state->tokens);
         pb->state->tokens = ss_allocate_token();
         EXPECT_EQ(ss_parse_soap_buffer(pb, reply.c_str(), pb->state->tokens), 0) << output();
-        max_line_width = width;
+        pb->state->options.display_width = width;
         ss_soap_print_tokens(pb, pb->state->tokens);
         return output();
     }

@@ -36,13 +36,13 @@ TEST_F(ExchangeTest, BusyServerIsRetriedEveryTenSeconds) {
 }
 
 TEST_F(ExchangeTest, RetryWindowBoundsTheAttempts) {
-    minutes_to_retry = 0;
+    pb->state->options.retry_minutes = 0;
     server.reply(busy);
     EXPECT_EQ(exchange(), 0);  // the last busy reply goes on to be judged
     EXPECT_EQ(output(), "");
     EXPECT_EQ(server.requests.size(), 1u);
 
-    minutes_to_retry = 1;  // six retries, seven attempts
+    pb->state->options.retry_minutes = 1;  // six retries, seven attempts
     for (int i = 0; i < 10; ++i) server.reply(busy);
     slept_seconds = 0;
     EXPECT_EQ(exchange(), 0);
@@ -158,7 +158,7 @@ TEST_F(ExchangeTest, FailureTestOfReads) {
         {legacy_reply(""), 1, "\nError: The server's reply holds none of the elements this command reads"},
         {legacy_reply("<Name>h1</Name>"), 0, ""},
     };
-    minutes_to_retry = 0;  // an empty reply is retried like a busy one
+    pb->state->options.retry_minutes = 0;  // an empty reply is retried like a busy one
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
         server.reply(c.reply);

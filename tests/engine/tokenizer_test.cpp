@@ -123,7 +123,7 @@ TEST_F(TokenizerTest, RepliesAndTheirTrees) {
     };
     for (const good_case& c : cases) {
         SCOPED_TRACE(c.what);
-        ss_release_working_mem();  // as between two commands
+        ss_release_working_mem(pb);  // as between two commands
         pb->state->label_path = ss_copy_string("");
         pb->state->tokens = ss_allocate_token();
         EXPECT_EQ(tokenize(c.reply), 0);

@@ -263,14 +263,15 @@ TEST_F(GrammarTest, ADispatchThatFailsStopsUnderThePolicy) {
 TEST_F(GrammarTest, SetOptionsTakesManyOptionsInOneCommand) {
     run("SET OPTIONS DISPLAY_WIDTH=100 ON_ERROR=HALT_ON_ERROR NORETRIES COMMAND_DELAY=3 NOSAFE_DELETE");
     EXPECT_EQ(output(), "");
-    EXPECT_EQ(max_line_width, 100u);
-    EXPECT_EQ(minutes_to_retry, 0u);
-    EXPECT_EQ(command_delay, 3u);
-    EXPECT_EQ(safe_delete, 0);
+    const ss_options& o = pb->state->options;
+    EXPECT_EQ(o.display_width, 100u);
+    EXPECT_EQ(o.retry_minutes, 0u);
+    EXPECT_EQ(o.command_delay, 3u);
+    EXPECT_EQ(o.safe_delete, 0);
     EXPECT_TRUE(pb->state->session_flags & stop_on_error);
     run("SET OPTIONS ON_ERROR=CONTINUE DISPLAY_WIDTH=501");  // out of range: nothing applied
     EXPECT_EQ(output(), "\nError: DISPLAY_WIDTH must be 70 to 500");
-    EXPECT_EQ(max_line_width, 100u);
+    EXPECT_EQ(o.display_width, 100u);
     EXPECT_TRUE(pb->state->session_flags & stop_on_error);
 }
 

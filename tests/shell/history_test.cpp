@@ -159,7 +159,6 @@ TEST_F(HistorySessionTest, DecidingLeavesTheSessionAlone) {
                              "SELECT SYSTEM ?", "ADD VDISK v SIZE=1 REDUNDANCY=VRAID1", "SHOW BOGUS",
                              "DEBUG ARE_YOU_SURE"})
         ss_history_keeps(line);
-    EXPECT_EQ(GLOBAL_PARSEBLOCK, pb);
     EXPECT_STREQ(pb->state->manager_name, "m:12301");
     EXPECT_STREQ(pb->state->user_password, "kept");
     EXPECT_EQ(ss_leak_count(), blocks);

@@ -61,7 +61,6 @@ TEST_F(MemoryTest, LeakTestReleasesEverythingTracked) {
     pb->state->object_name = ss_copy_string("x");
     ss_session_destroy(pb);
     EXPECT_EQ(ss_leak_count(), 0u);
-    EXPECT_EQ(GLOBAL_PARSEBLOCK, nullptr);
     pb = ss_session_create();  // TearDown expects a session
 }
 
@@ -83,7 +82,7 @@ TEST_F(MemoryTest, WorkingMemoryReleaseKeepsTheSelection) {
     ss_token_adopt_reply(token, new char[4]{"xyz"});
     s->tokens = token;
 
-    ss_release_working_mem();
+    ss_release_working_mem(pb);
     EXPECT_EQ(s->object_name, nullptr);
     EXPECT_EQ(s->label_path, nullptr);
     EXPECT_EQ(s->response, nullptr);

@@ -212,7 +212,7 @@ const char system_warning[] =
 
 TEST_P(DeleteSafetyTest, SystemWithVdisks) {
     const DeleteCase& c = GetParam();
-    safe_delete = c.safe;
+    s->options.safe_delete = c.safe;
     input_source = c.source;
     set_input(c.answer);
     name("Cheetah");

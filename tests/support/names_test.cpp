@@ -153,7 +153,7 @@ TEST_F(NamesTest, NameAndFolderSplit) {
     };
     for (const split& c : cases) {
         SCOPED_TRACE(c.typed);
-        ss_release_working_mem();
+        ss_release_working_mem(pb);
         typed("ADD HOST ", c.typed);
         EXPECT_EQ(ss_add_object_name_and_folder(pb), 0);
         EXPECT_STREQ(pb->state->folder_name, c.folder);
