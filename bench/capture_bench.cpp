@@ -64,7 +64,7 @@ struct Bench {
             return;
         }
         sink = std::fopen("/dev/null", "w");
-        OutFile = sink;
+        ss_set_out(sink);
         pb = ss_session_create();
         pb->state->options.command_delay = 0;
         run("SELECT MANAGER " + sim.address() + " USERNAME=administrator PASSWORD=password");
@@ -74,7 +74,7 @@ struct Bench {
     ~Bench() {
         if (pb != nullptr) ss_session_destroy(pb);
         if (sink != nullptr) std::fclose(sink);
-        OutFile = stdout;
+        ss_set_out(stdout);
         sim.stop();
         std::error_code ignored;
         std::filesystem::remove_all(dir, ignored);

@@ -17,12 +17,12 @@ namespace {
 struct Session {
     Session() {
         sink = std::fopen("/dev/null", "w");
-        OutFile = sink;
+        ss_set_out(sink);
         pb = ss_session_create();
     }
     ~Session() {
         ss_session_destroy(pb);
-        OutFile = stdout;
+        ss_set_out(stdout);
         std::fclose(sink);
     }
     FILE* sink;

@@ -33,7 +33,7 @@ void BM_CommandFile(benchmark::State& state) {
     const int lines = static_cast<int>(state.range(0));
     std::string text = command_file(lines);
     FILE* sink = std::fopen("/dev/null", "w");
-    OutFile = sink;
+    ss_set_out(sink);
     _parseblk* pb = ss_session_create();
     pb->state->options.command_delay = 0;
     for (auto _ : state) {

@@ -152,7 +152,7 @@ struct measured {
 // measured to out.
 [[noreturn]] void client(const std::string& host, int out, tokenize mode) {
     FILE* sink = std::fopen("/dev/null", "w");
-    OutFile = sink;
+    ss_set_out(sink);
     _parseblk* pb = ss_session_create();
     pb->state->label_path = ss_copy_string("");
     long before = status_kb("VmRSS:");

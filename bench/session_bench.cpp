@@ -40,7 +40,7 @@ struct Session {
         std::ofstream(scenario) << big_scenario();
         if (!sim.start({"--scenario", scenario})) std::fprintf(stderr, "talo-sim: %s\n", sim.output().c_str());
         sink = std::fopen("/dev/null", "w");
-        OutFile = sink;
+        ss_set_out(sink);
         pb = ss_session_create();
         pb->state->options.command_delay = 0;
         run("SELECT MANAGER " + sim.address() + " USERNAME=administrator PASSWORD=password");
@@ -49,7 +49,7 @@ struct Session {
     ~Session() {
         ss_session_destroy(pb);
         std::fclose(sink);
-        OutFile = stdout;
+        ss_set_out(stdout);
         sim.stop();
         std::remove(scenario.c_str());
     }

@@ -50,7 +50,7 @@ const std::string& reply_of(int64_t megabytes) {
 void BM_Talo(benchmark::State& state) {
     const std::string& reply = reply_of(state.range(0));
     FILE* sink = std::fopen("/dev/null", "w");
-    OutFile = sink;
+    ss_set_out(sink);
     ss_tune_allocator();  // as the program does at start-up
     _parseblk* pb = ss_session_create();
     for (auto _ : state) {

@@ -72,7 +72,7 @@ int expected_verdict(std::string_view data) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static FILE* sink = std::fopen("/dev/null", "w");
-    OutFile = sink;
+    ss_set_out(sink);
     if (size == 0) return 0;  // fmemopen needs a byte
     std::string bytes(reinterpret_cast<const char*>(data), size);
     FILE* stream = fmemopen(bytes.data(), bytes.size(), "r");

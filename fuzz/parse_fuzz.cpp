@@ -15,7 +15,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static FILE* sink = std::fopen("/dev/null", "w");
     static FILE* no_answers = std::fopen("/dev/null", "r");  // DEBUG ARE_YOU_SURE must not wait
-    OutFile = sink;
+    ss_set_out(sink);
     ss_set_input_stream(no_answers);
     _parseblk* pb = ss_session_create();
     ss_session_begin_command(pb);

@@ -20,7 +20,7 @@ std::string run(const uint8_t* data, size_t size, bool in_place) {
     char* printed = nullptr;
     size_t printed_size = 0;
     FILE* out = open_memstream(&printed, &printed_size);
-    OutFile = out;
+    ss_set_out(out);
     _parseblk* pb = ss_session_create();
     ss_session_begin_command(pb);
     pb->state->options.display_width = 1u + data[0] % 160u;

@@ -50,7 +50,7 @@ const char* value_fault(const char* value, written_as form) {
 int check_value(const char* what, const char* value, written_as form) {
     const char* fault = value_fault(value, form);
     if (!fault) return 0;
-    std::fprintf(OutFile, "\nError: Cannot capture %s %s: its %s %s:\n       %s", object_kind.c_str(),
+    std::fprintf(ss_out(), "\nError: Cannot capture %s %s: its %s %s:\n       %s", object_kind.c_str(),
                  ss_shown_text(object_name.c_str()).c_str(), what, fault, ss_shown_text(value).c_str());
     return 1;
 }
@@ -98,7 +98,7 @@ const char* ss_capture_command() { return command.c_str(); }
 int add_to_command(const char* text) {
     size_t length = std::strlen(text);
     if (command.size() + length > ss_capture_command_size - 1) {
-        std::fprintf(OutFile, "\nError: Command becomes too long when adding %s.  Command so far:\n       %s", text,
+        std::fprintf(ss_out(), "\nError: Command becomes too long when adding %s.  Command so far:\n       %s", text,
                      command.c_str());
         return 1;
     }
@@ -145,7 +145,7 @@ int write_command() {
     // reads it as one complete command, or it is not written.
     std::string why;
     if (!ss_check_command(command.c_str(), why)) {
-        std::fprintf(OutFile, "\nError: Cannot capture %s %s: the line composed for it would not run:\n       %s\n       %s",
+        std::fprintf(ss_out(), "\nError: Cannot capture %s %s: the line composed for it would not run:\n       %s\n       %s",
                      object_kind.c_str(), ss_shown_text(object_name.c_str()).c_str(), command.c_str(), why.c_str());
         return 1;
     }
@@ -199,9 +199,9 @@ int xlate_token_value(const char** value, const _xlate_info* table, size_t table
             return 0;
         }
     }
-    std::fprintf(OutFile, "\nError: Cannot translate token \"%s\".  Choices are the following:",
+    std::fprintf(ss_out(), "\nError: Cannot translate token \"%s\".  Choices are the following:",
                  ss_shown_text(*value).c_str());
-    for (size_t i = 0; i < rows; ++i) std::fprintf(OutFile, "\n       %s", table[i].reply);
+    for (size_t i = 0; i < rows; ++i) std::fprintf(ss_out(), "\n       %s", table[i].reply);
     return 1;
 }
 
@@ -218,7 +218,7 @@ size_t remove_special_characters(char* text) {
 
 int ss_capture_check_length(const char* token_name, const char* value) {
     if (std::strlen(value) <= ss_capture_value_limit) return 0;
-    std::fprintf(OutFile, "\nError: Token \"%s\" is longer than %zu characters:\n       %s", token_name,
+    std::fprintf(ss_out(), "\nError: Token \"%s\" is longer than %zu characters:\n       %s", token_name,
                  ss_capture_value_limit, ss_shown_text(value).c_str());
     return 1;
 }

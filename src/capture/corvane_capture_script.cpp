@@ -40,10 +40,10 @@ int write_comment(const char* text) {
 }
 
 void print_write_failure(int error) {
-    std::fprintf(OutFile, "\nError: Cannot write ouput file.  Error detected:\n       %s", std::strerror(error));
+    std::fprintf(ss_out(), "\nError: Cannot write ouput file.  Error detected:\n       %s", std::strerror(error));
 }
 
-void print_stream_error() { std::fprintf(OutFile, "\nError: Input stream error:\n       %s", std::strerror(errno)); }
+void print_stream_error() { std::fprintf(ss_out(), "\nError: Input stream error:\n       %s", std::strerror(errno)); }
 
 // Whether the command loop would run a line, judged as the loop judges it:
 // trailing blanks, control characters and 8-bit bytes are cut, then a line
@@ -171,11 +171,11 @@ int refuse_other_than_file(const char* target) {
     struct stat info {};
     if (lstat(target, &info) != 0) {
         if (errno == ENOENT) return 0;
-        std::fprintf(OutFile, "\nError: Open of %s failed, %s", target, std::strerror(errno));
+        std::fprintf(ss_out(), "\nError: Open of %s failed, %s", target, std::strerror(errno));
         return 1;
     }
     if (S_ISREG(info.st_mode)) return 0;
-    std::fprintf(OutFile, "\nError: %s is a %s, not a regular file: it is left as it is", target,
+    std::fprintf(ss_out(), "\nError: %s is a %s, not a regular file: it is left as it is", target,
                  kind_of(info.st_mode));
     return 1;
 }
@@ -248,7 +248,7 @@ int ss_open_config_file(_parseblk* pb, int step) {
     cs.to_file = s->capture_file_name != nullptr;
     if (cs.to_file) {
         char* name = ss_generate_capture_filename(pb, step);
-        std::fprintf(OutFile, "\nGenerating file %s", name);
+        std::fprintf(ss_out(), "\nGenerating file %s", name);
         staged_step& staged = staged_steps[step];
         staged = {name, "", false};
         ss_deallocate_mem(name, ss_module, __LINE__);
@@ -260,7 +260,7 @@ int ss_open_config_file(_parseblk* pb, int step) {
         int fd = mkostemp(temp.data(), O_CLOEXEC);
         cs.config_file = fd >= 0 ? fdopen(fd, "w+") : nullptr;
         if (!cs.config_file) {
-            std::fprintf(OutFile, "\nError: Open of %s failed, %s", staged.target.c_str(), std::strerror(errno));
+            std::fprintf(ss_out(), "\nError: Open of %s failed, %s", staged.target.c_str(), std::strerror(errno));
             if (fd >= 0) {
                 close(fd);
                 unlink(temp.c_str());
@@ -273,7 +273,7 @@ int ss_open_config_file(_parseblk* pb, int step) {
         if (write_comment(start_marker)) return 1;
     } else {
         cs.config_file = stdout;
-        std::fputs("\n\n\n", OutFile);
+        std::fputs("\n\n\n", ss_out());
     }
     char line[256];
     std::snprintf(line, sizeof line, "CAPTURE CONFIGURATION %s on %s", step_names[step], cs.time_text);
@@ -316,7 +316,7 @@ int ss_close_config_file(_parseblk*, int status, int step) {
         int error = errno;
         cs.config_file = nullptr;
         if (closed != 0 && !cs.write_failed) {
-            std::fprintf(OutFile, "\nError: Cannot close ouput file.  Error detected:\n       %s", std::strerror(error));
+            std::fprintf(ss_out(), "\nError: Cannot close ouput file.  Error detected:\n       %s", std::strerror(error));
             status = 1;
         }
         staged_step& staged = staged_steps[step];
@@ -334,11 +334,11 @@ int ss_close_config_file(_parseblk*, int status, int step) {
         cs.config_file = nullptr;
     }
     if (status != 0)
-        std::fprintf(OutFile, "\n    CAPTURE CONFIGURATION %s failed", step_names[step]);
+        std::fprintf(ss_out(), "\n    CAPTURE CONFIGURATION %s failed", step_names[step]);
     else if (!cs.to_file || cs.file_needed)
-        std::fprintf(OutFile, "\n    CAPTURE CONFIGURATION %s complete and successful", step_names[step]);
+        std::fprintf(ss_out(), "\n    CAPTURE CONFIGURATION %s complete and successful", step_names[step]);
     else
-        std::fprintf(OutFile,
+        std::fprintf(ss_out(),
                      "\n    CAPTURE CONFIGURATION %s complete and successful, but it was\n    determined that it was "
                      "unnecessary.  File not generated.",
                      step_names[step]);
@@ -372,7 +372,7 @@ int ss_commit_capture_files() {
     for (staged_step& staged : staged_steps) {
         if (staged.temp.empty()) continue;
         if (status == 0 && std::rename(staged.temp.c_str(), staged.target.c_str()) != 0) {
-            std::fprintf(OutFile, "\nError: Cannot write %s, %s", staged.target.c_str(), std::strerror(errno));
+            std::fprintf(ss_out(), "\nError: Cannot write %s, %s", staged.target.c_str(), std::strerror(errno));
             status = 1;
         }
         if (status != 0) unlink(staged.temp.c_str());
@@ -397,9 +397,9 @@ int check_for_overwrite(_parseblk* pb) {
         struct stat info {};
         if (lstat(target.c_str(), &info) != 0) continue;
         if (refuse_other_than_file(target.c_str())) return 1;
-        if (!any) std::fputs("\nThe following file(s) already exist:", OutFile);
+        if (!any) std::fputs("\nThe following file(s) already exist:", ss_out());
         any = true;
-        std::fprintf(OutFile, "\n   %s", target.c_str());
+        std::fprintf(ss_out(), "\n   %s", target.c_str());
     }
     if (!any) return 0;
     return ss_are_you_sure("\n\nThe above file(s) will be overwritten if you continue") == 0 ? 0 : 1;
@@ -419,7 +419,7 @@ int ss_validate_stream(FILE* stream) {
             print_stream_error();
             return 1;
         }
-        std::fputs("\nError: Not a CAPTURE generated script", OutFile);
+        std::fputs("\nError: Not a CAPTURE generated script", ss_out());
         return 1;
     }
     std::rewind(stream);
@@ -454,14 +454,14 @@ int ss_validate_stream(FILE* stream) {
         return 1;
     }
     if (sealed && matches && outside == 0) {
-        std::fputs("\nUnmodified CAPTURE script between checksum start and end", OutFile);
+        std::fputs("\nUnmodified CAPTURE script between checksum start and end", ss_out());
         return 0;
     }
-    std::fputs("\nError: CAPTURE script has been modified", OutFile);
+    std::fputs("\nError: CAPTURE script has been modified", ss_out());
     if (!sealed)
-        std::fputs("\n       it has no end line: the script is incomplete", OutFile);
+        std::fputs("\n       it has no end line: the script is incomplete", ss_out());
     else if (outside != 0)
-        std::fprintf(OutFile, "\n       line %u, outside the lines the checksum seals, would run as a command",
+        std::fprintf(ss_out(), "\n       line %u, outside the lines the checksum seals, would run as a command",
                      outside);
     return 1;
 }
@@ -471,7 +471,7 @@ int ss_validate_configuration_dispatch(_parseblk* pb) {
     const char* reason = "";
     FILE* stream = ss_open_for_reading(name, &reason);
     if (!stream) {
-        std::fprintf(OutFile, "\nError: Open of %s failed, %s", name, reason);
+        std::fprintf(ss_out(), "\nError: Open of %s failed, %s", name, reason);
         return 1;
     }
     int status = ss_validate_stream(stream);

@@ -115,9 +115,9 @@ int write_options_line() { return start_command("SET OPTIONS ON_ERROR=HALT_ON_ER
 
 void print_dot() {
     if (!config_script.to_file) return;
-    std::fputs(dot_count % 60 == 0 ? "\n." : ".", OutFile);
+    std::fputs(dot_count % 60 == 0 ? "\n." : ".", ss_out());
     // A pipe shows the progress as it is made.
-    std::fflush(OutFile);
+    std::fflush(ss_out());
     ++dot_count;
 }
 
@@ -161,7 +161,7 @@ int configure_group(_parseblk* pb, int) {
         return 1;
     std::string digits = leading_digits(alarm);
     if (digits.empty()) {
-        std::fprintf(OutFile, "\nError: Token \"Occupancy_Alarm_Level\" holds no number:\n       %s",
+        std::fprintf(ss_out(), "\nError: Token \"Occupancy_Alarm_Level\" holds no number:\n       %s",
                      ss_shown_text(alarm).c_str());
         return 1;
     }
@@ -174,7 +174,7 @@ int configure_group(_parseblk* pb, int) {
     errno = 0;
     unsigned long count = std::strtoul(total, &end, 10);
     if (end == total || *end || errno || count > UINT32_MAX || *total == '-') {
-        std::fprintf(OutFile, "\nError: Token \"Total_Disks\" is not a number:\n       %s", ss_shown_text(total).c_str());
+        std::fprintf(ss_out(), "\nError: Token \"Total_Disks\" is not a number:\n       %s", ss_shown_text(total).c_str());
         return 1;
     }
     if (std::strcmp(name, default_group_name) == 0 || count > default_group.device_count) {
@@ -188,7 +188,7 @@ int configure_cell(_parseblk* pb, int) {
     const char* name;
     if (required(pb, &name, "Name") || remember_name("Name", name)) return 1;
     if (default_group.name.empty()) {
-        std::fputs("\nError: No disk group with disks was read; the system cannot be captured", OutFile);
+        std::fputs("\nError: No disk group with disks was read; the system cannot be captured", ss_out());
         return 1;
     }
     if (start_command("ADD SYSTEM") || quote_only(name) ||
@@ -322,7 +322,7 @@ int configure_non_dr_storage(_parseblk* pb, int) {
 
 int configure_power(_parseblk* pb, int index) {
     if (index > 1) {
-        std::fputs("\nError: Number of expected controllers exceeded", OutFile);
+        std::fputs("\nError: Number of expected controllers exceeded", ss_out());
         ss_abandon_config_file();
         // The reply in hand is the client library's, not tracked memory:
         // the program's end would leave it behind.

@@ -36,7 +36,7 @@ void report_left_out() {
     for (size_t i = 0; i < snapshots.size() && i < shown; ++i)
         names += (i ? ", " : "") + ss_shown_text(snapshots[i].c_str());
     if (snapshots.size() > shown) names += " and " + std::to_string(snapshots.size() - shown) + " more";
-    std::fprintf(OutFile, "\n    Not captured: %zu snapshot%s (%s)", snapshots.size(), snapshots.size() == 1 ? "" : "s",
+    std::fprintf(ss_out(), "\n    Not captured: %zu snapshot%s (%s)", snapshots.size(), snapshots.size() == 1 ? "" : "s",
                  names.c_str());
 }
 }  // namespace
@@ -52,7 +52,7 @@ int ss_capture_all_dispatch(_parseblk* pb) {
     ss_interrupt_scope scope;
     std::fputs("\n    CAPTURE CONFIGURATION may take awhile.  Do not modify configuration\n    until command is "
                "complete.\n\n",
-               OutFile);
+               ss_out());
     ss_take_capture_time();
     int status = 0;
     for (int step = 0; step < ss_capture_step_count && status == 0; ++step) {
@@ -68,7 +68,7 @@ int ss_capture_all_dispatch(_parseblk* pb) {
             ss_discard_capture_files();
         }
         if (status != 0)
-            std::fputs("\n    No step file was written: any from an earlier capture are as they were", OutFile);
+            std::fputs("\n    No step file was written: any from an earlier capture are as they were", ss_out());
     }
     if (status == 0) report_left_out();
     return status;

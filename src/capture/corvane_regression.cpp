@@ -56,7 +56,7 @@ int refuse_when_running(_parseblk* pb, ss_routine dispatch) {
 // The file name typed, or null after saying why it cannot be one.
 bool copy_file_name(_parseblk* pb, char* name) {
     if (pb->string_length > max_file_name) {
-        std::fprintf(OutFile, "\nError: Filename too long, limit %u characters", unsigned{max_file_name});
+        std::fprintf(ss_out(), "\nError: Filename too long, limit %u characters", unsigned{max_file_name});
         return false;
     }
     std::memcpy(name, pb->string_value, pb->string_length);
@@ -99,7 +99,7 @@ FILE* create_temp_file() {
     int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) {
         int error = errno;
-        std::fprintf(OutFile, "\nError: Cannot create a temporary file in %s, %s", dir, std::strerror(error));
+        std::fprintf(ss_out(), "\nError: Cannot create a temporary file in %s, %s", dir, std::strerror(error));
         return nullptr;
     }
     unlink(name.c_str());
@@ -159,11 +159,11 @@ int ss_dr_reg_create(_parseblk* pb) {
     const char* reason = "";
     FILE* reference = create_reference(name, &reason);
     if (!reference) {
-        std::fprintf(OutFile, "\nError: Open of %s failed, %s", name, reason);
+        std::fprintf(ss_out(), "\nError: Open of %s failed, %s", name, reason);
         return 1;
     }
     pb->state->session_flags |= regression_create;
-    OutFile = reference;
+    ss_set_out(reference);
     pb->state->options.command_delay = 0;
     pb->state->options.display_width = reference_width;
     recorded_any = false;
@@ -177,18 +177,18 @@ void ss_regression_record_command(const char* line) {
     recorded_before_latest = recorded_any;
     // The first command line opens the file: no blank line before it, or
     // the replay would find a line of output before the first command.
-    if (recorded_any) std::fputc('\n', OutFile);
-    std::fflush(OutFile);
-    latest_command_line = std::ftell(OutFile);
-    std::fprintf(OutFile, "%s%s\n", "> ", line);
+    if (recorded_any) std::fputc('\n', ss_out());
+    std::fflush(ss_out());
+    latest_command_line = std::ftell(ss_out());
+    std::fprintf(ss_out(), "%s%s\n", "> ", line);
     recorded_any = true;
 }
 
 void ss_regression_take_back_command(_parseblk* pb) {
     if (!(pb->state->session_flags & regression_create) || pb->command_start != latest_command_text) return;
-    std::fflush(OutFile);
-    if (ftruncate(fileno(OutFile), latest_command_line) != 0) return;
-    std::fseek(OutFile, latest_command_line, SEEK_SET);
+    std::fflush(ss_out());
+    if (ftruncate(fileno(ss_out()), latest_command_line) != 0) return;
+    std::fseek(ss_out(), latest_command_line, SEEK_SET);
     recorded_any = recorded_before_latest;
     latest_command_text = nullptr;
 }
@@ -202,15 +202,15 @@ int ss_dr_reg_create_exit(_parseblk* pb) {
     s->session_flags &= ~regression_create;
     // The line of this command is no part of the session recorded: replayed,
     // it would only fail.
-    std::fflush(OutFile);
+    std::fflush(ss_out());
     if (pb->command_start == latest_command_text && latest_command_line >= 0 &&
-        ftruncate(fileno(OutFile), latest_command_line) != 0) {
+        ftruncate(fileno(ss_out()), latest_command_line) != 0) {
         // The reference keeps the line; its replay reports it as a difference.
     }
-    int closed = std::fclose(OutFile);
-    OutFile = stdout;
+    int closed = std::fclose(ss_out());
+    ss_set_out(stdout);
     if (closed != 0) {
-        std::fprintf(OutFile, "\nError: Cannot close the regression file:\n       %s", std::strerror(errno));
+        std::fprintf(ss_out(), "\nError: Cannot close the regression file:\n       %s", std::strerror(errno));
         return 1;
     }
     return 0;
@@ -278,28 +278,30 @@ int ss_regression_test(_parseblk* pb, FILE* reference) {
     if (!temp_file) return 1;
     // From here on a replay ran: the program ends with the total.
     if (total_differences == -1) total_differences = 0;
-    OutFile = temp_file;
-    char line[ss_max_line + 1];
-    ss_reference_next next = ss_regression_compare(reference, line);
-    while (next != ss_reference_next::end && !(s->session_flags & (exit_requested | stopped_by_interrupt))) {
-        if (next != ss_reference_next::command) {
-            // Refused as a command file refuses it; what it was to show is
-            // never compared, so the replay cannot count as clean.
-            if (next == ss_reference_next::too_long)
-                std::printf("\nError: Input line too long, limit %d characters", ss_max_line);
-            else
-                std::fputs("\nError: Input line holds a NUL character", stdout);
-            ++differences;
-            next = ss_regression_skip(reference, line);
-            continue;
+    {
+        // The commands replayed print into the temporary file, compared after each.
+        ss_output_switch comparing(temp_file);
+        char line[ss_max_line + 1];
+        ss_reference_next next = ss_regression_compare(reference, line);
+        while (next != ss_reference_next::end && !(s->session_flags & (exit_requested | stopped_by_interrupt))) {
+            if (next != ss_reference_next::command) {
+                // Refused as a command file refuses it; what it was to show is
+                // never compared, so the replay cannot count as clean.
+                if (next == ss_reference_next::too_long)
+                    std::printf("\nError: Input line too long, limit %d characters", ss_max_line);
+                else
+                    std::fputs("\nError: Input line holds a NUL character", stdout);
+                ++differences;
+                next = ss_regression_skip(reference, line);
+                continue;
+            }
+            empty_temp_file();
+            std::printf("\n%s> %s\n", ss_prompt_name(pb), ss_visible(line).c_str());
+            ss_run_command(pb, line, &s->options.command_delay);
+            std::fputs("\n", ss_out());
+            next = ss_regression_compare(reference, line);
         }
-        empty_temp_file();
-        std::printf("\n%s> %s\n", ss_prompt_name(pb), ss_visible(line).c_str());
-        ss_run_command(pb, line, &s->options.command_delay);
-        std::fputs("\n", OutFile);
-        next = ss_regression_compare(reference, line);
     }
-    OutFile = stdout;
     std::fclose(temp_file);
     temp_file = nullptr;
     s->label_path = caller_label_path;
@@ -322,7 +324,7 @@ int ss_dr_reg_filename(_parseblk* pb) {
     const char* reason = "";
     FILE* reference = ss_open_for_reading(name, &reason);
     if (!reference) {
-        std::fprintf(OutFile, "\nError: Open of %s failed, %s", name, reason);
+        std::fprintf(ss_out(), "\nError: Open of %s failed, %s", name, reason);
         return 1;
     }
     options.command_delay = 0;

@@ -126,7 +126,7 @@ int ss_add_cell_dispatch(_parseblk* pb) {
 int ss_delete_cell_dispatch(_parseblk* pb) {
     session_state* s = pb->state;
     if (!s->cell_id || !names_selected_system(s)) {
-        std::fputs("\nError: Only the selected system may be deleted", OutFile);
+        std::fputs("\nError: Only the selected system may be deleted", ss_out());
         return 1;
     }
     if (ss_delete_object(pb, kind_system) != 0) return 1;

@@ -22,7 +22,7 @@ int ss_ar_debug(_parseblk* pb) {
 
 int ss_ar_debug_are_you_sure(_parseblk*) {
     int answer = ss_are_you_sure("\nThis is a test of the \"Are you sure\" capability of TALO");
-    std::fputs(answer == 0 ? "\nA SUCCESS was returned" : "\nA FAILURE was returned", OutFile);
+    std::fputs(answer == 0 ? "\nA SUCCESS was returned" : "\nA FAILURE was returned", ss_out());
     return 0;
 }
 
@@ -32,7 +32,7 @@ int ss_ar_debug_debug(_parseblk* pb) {
 }
 
 int ss_ar_debug_debug_dispatch(_parseblk*) {
-    std::fputs("\nDEBUG: DEBUG DEBUG always successful", OutFile);
+    std::fputs("\nDEBUG: DEBUG DEBUG always successful", ss_out());
     return 0;
 }
 
@@ -53,14 +53,14 @@ int ss_ar_debug_fenn_flags(_parseblk* pb) {
 }
 
 int ss_ar_debug_information(_parseblk*) {
-    std::fprintf(OutFile, "\n\nTALO Build %s for veltra quillon dorn %s on %s at %s\n", build_number, build_version,
+    std::fprintf(ss_out(), "\n\nTALO Build %s for veltra quillon dorn %s on %s at %s\n", build_number, build_version,
                  build_date, build_time);
-    std::fputs("DR support enabled\n", OutFile);
+    std::fputs("DR support enabled\n", ss_out());
     char version[ss_version_field_size] = {};
     char date[ss_version_field_size] = {};
     if (ss_client().get_version_information(version, date) == 0)
-        std::fprintf(OutFile, "%s, Build date: %s\n", version, date);
+        std::fprintf(ss_out(), "%s, Build date: %s\n", version, date);
     else
-        std::fputs("EMClientAPI version unknown\n", OutFile);
+        std::fputs("EMClientAPI version unknown\n", ss_out());
     return 0;
 }

@@ -29,15 +29,15 @@ const char* or_empty(const char* text) { return text ? text : ""; }
 int report_library_failure(int code) {
     char text[error_text_size] = {};
     ss_client().get_error_description(code, text, error_text_size);
-    std::fprintf(OutFile, "\nError: %s", text);
+    std::fprintf(ss_out(), "\nError: %s", text);
     return 1;
 }
 
 // A text the library handed over, printed after `prefix` and released. The
 // library returns array-new texts.
 void print_and_release(const char* prefix, char*& text) {
-    std::fputs(prefix, OutFile);
-    ss_put_visible(text, OutFile);
+    std::fputs(prefix, ss_out());
+    ss_put_visible(text, ss_out());
     delete[] text;
     text = nullptr;
 }
@@ -93,7 +93,7 @@ int ss_dr_emversion(_parseblk* pb) {
     int code = ss_client().get_em_version(manager_host(s).c_str(), or_empty(s->user_name),
                                           or_empty(s->user_password), version, build);
     if (code != 0) return report_library_failure(code);
-    std::fprintf(OutFile, "\nElement manager information (at %s)\n  Version: %s\n  Build: %s", s->manager_name,
+    std::fprintf(ss_out(), "\nElement manager information (at %s)\n  Version: %s\n  Build: %s", s->manager_name,
                  ss_visible(version).c_str(), ss_visible(build).c_str());
     return 0;
 }
@@ -135,7 +135,7 @@ int ss_dr_exercisestart(_parseblk* pb) {
     std::string disks(pb->string_value ? pb->string_value : "", pb->string_value ? pb->string_length : 0);
     if (ss_check_cell_set(pb) != 0) return 1;
     if (!every_name_given(disks)) {
-        std::fputs("\nError: Empty disk name in the list", OutFile);
+        std::fputs("\nError: Empty disk name in the list", ss_out());
         return 1;
     }
     return start_exerciser(pb, disks);

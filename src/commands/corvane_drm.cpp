@@ -38,7 +38,7 @@ void discard_sentences(session_state* s) {
 }
 
 int must_be_specified(const char* word) {
-    std::fprintf(OutFile, "\nError: %s must be specified", word);
+    std::fprintf(ss_out(), "\nError: %s must be specified", word);
     return 1;
 }
 
@@ -77,7 +77,7 @@ int check_membership(_parseblk* pb, const _object_info* group) {
     ss_reply reply = ss_read_selected(pb, kind_dr_group, group->id);
     if (!reply) return 1;
     if (scan_for_token_value(reply.tokens(), "objectname", s->object_name)) return 0;
-    std::fprintf(OutFile, "\nError: %s not a member of %s", s->object_name, s->vdisk_name);
+    std::fprintf(ss_out(), "\nError: %s not a member of %s", s->object_name, s->vdisk_name);
     return 1;
 }
 }  // namespace
@@ -163,7 +163,7 @@ int ss_show_dr_group_dispatch(_parseblk* pb) { return ss_generic_show(pb, kind_d
 
 int ss_drcomment_V3(_parseblk* pb) {
     if (pb->string_length > ss_max_comment_length) {
-        std::fprintf(OutFile, "\nError: Comment too long, limit %u characters", ss_max_comment_length);
+        std::fprintf(ss_out(), "\nError: Comment too long, limit %u characters", ss_max_comment_length);
         return 1;
     }
     ss_replace_soap_sentence_count_V3(pb, "drcomments", pb->string_value, pb->string_length);

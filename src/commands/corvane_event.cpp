@@ -28,7 +28,7 @@ int ss_show_time_dispatch(_parseblk*) {
     char text[64];
     struct tm local;
     if (!localtime_r(&now, &local) || !asctime_r(&local, text)) {
-        std::fputs("\nError: Local time cannot be shown", OutFile);
+        std::fputs("\nError: Local time cannot be shown", ss_out());
         return 1;
     }
     size_t length = 0;

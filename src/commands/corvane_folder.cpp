@@ -32,7 +32,7 @@ int ss_add_folder_dispatch(_parseblk* pb) {
     session_state* s = pb->state;
     if (ss_check_new_name(pb) != 0) return 1;
     if (!s->folder_name) {
-        std::fputs("\nError: Root folders cannot be created", OutFile);
+        std::fputs("\nError: Root folders cannot be created", ss_out());
         return 1;
     }
     if (ss_check_cell_set(pb) != 0) return 1;

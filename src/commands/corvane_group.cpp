@@ -66,7 +66,7 @@ int ss_add_group_disktype_online(_parseblk* pb) {
 
 int ss_group_occupancy_alarm(_parseblk* pb) {
     if (pb->number < min_occupancy_alarm || pb->number > max_occupancy_alarm) {
-        std::fputs("\nError: Occupancy alarm level must be 1 to 100 inclusive", OutFile);
+        std::fputs("\nError: Occupancy alarm level must be 1 to 100 inclusive", ss_out());
         return 1;
     }
     ss_queue_decimal(pb, "occupancyalarmlevel", pb->number);

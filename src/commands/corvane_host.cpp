@@ -87,7 +87,7 @@ int ss_host_os_custom(_parseblk* pb) {
     uint32_t words[custom_mask_words];
     if (mask.size() >= custom_mode_size - std::strlen("CUSTOM=") ||
         cvt_atox(mask.c_str(), words, custom_mask_words) != 0) {
-        std::fputs("\nError: Custom OS mask illegal", OutFile);
+        std::fputs("\nError: Custom OS mask illegal", ss_out());
         return 1;
     }
     return queue_mode(pb, ("CUSTOM=" + mask).c_str());

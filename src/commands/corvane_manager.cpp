@@ -36,11 +36,11 @@ int ss_show_manager(_parseblk* pb) {
 int ss_select_manager_dispatch(_parseblk* pb) {
     session_state* s = pb->state;
     if (!s->user_name) {
-        std::fputs("\nError: Username must be specified on SELECT MANAGER", OutFile);
+        std::fputs("\nError: Username must be specified on SELECT MANAGER", ss_out());
         return 1;
     }
     if (!s->user_password) {
-        std::fputs("\nError: Password must be specified on SELECT MANAGER", OutFile);
+        std::fputs("\nError: Password must be specified on SELECT MANAGER", ss_out());
         return 1;
     }
     ss_no_manager_selected(pb);
@@ -54,10 +54,10 @@ int ss_select_manager_dispatch(_parseblk* pb) {
 int ss_show_manager_dispatch(_parseblk* pb) {
     session_state* s = pb->state;
     if (ss_check_manager_set(pb) != 0) return 1;
-    std::fprintf(OutFile, "\nManager IP address %s", s->manager_name);
+    std::fprintf(ss_out(), "\nManager IP address %s", s->manager_name);
     if (s->user_name)
-        std::fprintf(OutFile, "\nUsername: %s, %spassword specified", s->user_name, s->user_password ? "" : "no ");
+        std::fprintf(ss_out(), "\nUsername: %s, %spassword specified", s->user_name, s->user_password ? "" : "no ");
     else
-        std::fputs("\nNo username or password specified", OutFile);
+        std::fputs("\nNo username or password specified", ss_out());
     return 0;
 }

@@ -107,11 +107,11 @@ int ss_storage_raid5(_parseblk* pb) { return queue(pb, "RedundType", "PARITY"); 
 
 int ss_add_storage_gb(_parseblk* pb) {
     if (pb->number < min_size_gb) {
-        std::fprintf(OutFile, "\nError: Minumum size in GB is %d", static_cast<int>(min_size_gb));
+        std::fprintf(ss_out(), "\nError: Minumum size in GB is %d", static_cast<int>(min_size_gb));
         return 1;
     }
     if (pb->number > max_size_gb) {
-        std::fprintf(OutFile, "\nError: Maximum size in GB is %d", static_cast<int>(max_size_gb));
+        std::fprintf(ss_out(), "\nError: Maximum size in GB is %d", static_cast<int>(max_size_gb));
         return 1;
     }
     ss_queue_decimal(pb, "Size", pb->number);

@@ -28,11 +28,11 @@ int ss_add_unit_dispatch(_parseblk* pb) {
     session_state* s = pb->state;
     if (ss_check_new_name(pb) != 0) return 1;
     if (!s->host_name) {
-        std::fputs("\nError: Host must be specified", OutFile);
+        std::fputs("\nError: Host must be specified", ss_out());
         return 1;
     }
     if (!s->vdisk_name) {
-        std::fputs("\nError: Vdisk must be specified", OutFile);
+        std::fputs("\nError: Vdisk must be specified", ss_out());
         return 1;
     }
     if (ss_queue_object_id(pb, kind_host, s->host_name, "StorageClientID") != 0) return 1;

@@ -21,11 +21,11 @@ int ss_are_you_sure_lower() {
 }
 
 int ss_are_you_sure(const char* warning) {
-    std::fputs(warning, OutFile);
+    std::fputs(warning, ss_out());
     std::fputs("\n\nAre you sure you wish to execute this command?\nIf so, type \"Yes\" (Note: case sensititve) ",
-               OutFile);
-    std::fflush(OutFile);
+               ss_out());
+    std::fflush(ss_out());
     if (ss_are_you_sure_lower() == 0) return 0;
-    std::fputs("\nCommand aborted\n", OutFile);
+    std::fputs("\nCommand aborted\n", ss_out());
     return 1;
 }

@@ -5,6 +5,6 @@
 int ss_dr_null_dispatch(_parseblk*) { return 0; }
 
 int ss_incomplete_command(_parseblk*) {
-    std::fputs("\nError: Incomplete command", OutFile);
+    std::fputs("\nError: Incomplete command", ss_out());
     return 1;
 }

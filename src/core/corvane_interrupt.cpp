@@ -37,7 +37,7 @@ int ss_interrupt_signal() { return g_signal; }
 
 bool ss_report_interrupt() {
     if (!g_signal) return false;
-    if (!g_reported) std::fputs("\nError: Interrupted", OutFile);
+    if (!g_reported) std::fputs("\nError: Interrupted", ss_out());
     g_reported = true;
     return true;
 }

@@ -93,7 +93,7 @@ void ss_tune_allocator() {
 void* ss_get_mem(size_t size, const char* module, int line) {
     void* block = std::calloc(size ? size : 1, 1);
     if (!block) {
-        std::fprintf(OutFile, "\nError: Could not allocate %zu bytes for Corvane use in module %s, line %d",
+        std::fprintf(ss_out(), "\nError: Could not allocate %zu bytes for Corvane use in module %s, line %d",
                      size, module, line);
         ss_fatal_exit();
     }
@@ -154,8 +154,8 @@ size_t ss_leak_capacity() { return g_capacity; }
 
 void ss_fatal_exit() {
     ss_leak_test();
-    std::fputs("\n\nPress return to exit", OutFile);
-    std::fflush(OutFile);
+    std::fputs("\n\nPress return to exit", ss_out());
+    std::fflush(ss_out());
     std::fgetc(ss_input_stream());
     std::exit(1);
 }

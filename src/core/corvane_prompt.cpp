@@ -9,4 +9,4 @@ const char* ss_prompt_name(const _parseblk* pb) {
     return "NoSystemSelected";
 }
 
-void ss_print_caret(int column) { std::fprintf(OutFile, "%*s^", column, ""); }
+void ss_print_caret(int column) { std::fprintf(ss_out(), "%*s^", column, ""); }

@@ -1,4 +1,4 @@
-// The few ways the command side reaches the outside world besides OutFile:
+// The few ways the command side reaches the outside world besides ss_out():
 // standard input, whole-second sleeps and the time of day. Tests replace
 // them so they never wait or need a terminal.
 #pragma once

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "corvane_output.h"
+
 struct _object_info;
 struct _token_info;
 struct _soap_sent_info;
@@ -121,6 +123,5 @@ struct session_state {
 
 constexpr size_t ss_working_state_offset = offsetof(session_state, duplicate_name_count);
 
-// Session-wide globals.
-extern FILE* OutFile;
+// Where commands come from, for the whole session (input_none ... input_invoke_line).
 extern int input_source;

@@ -15,7 +15,7 @@ ss_ignore_token_fn g_ignore = nullptr;
 
 // Output in many small pieces: the stream is not shared between threads, so
 // its lock is not taken piece by piece.
-void put(const char* text, size_t length) { fwrite_unlocked(text, 1, length, OutFile); }
+void put(const char* text, size_t length) { fwrite_unlocked(text, 1, length, ss_out()); }
 
 // The display width (DISPLAY_WIDTH) of the printout under way: each entry
 // point takes it from the session or its caller.
@@ -118,12 +118,12 @@ void print_named(_parseblk* pb, const _token_info* token, int level, scratch& bu
     size_t length = std::strlen(token->name);
     put("\n", 1);
     if (length > field) {
-        ss_put_visible({token->name, length}, OutFile);
+        ss_put_visible({token->name, length}, ss_out());
         put(" :\n", 3);
         blanks(field + 3);
     } else {
         blanks(field - length);
-        ss_put_visible({token->name, length}, OutFile);
+        ss_put_visible({token->name, length}, ss_out());
         put(" : ", 3);
     }
     if (g_ignore && g_ignore(pb, token->name)) {
@@ -140,11 +140,11 @@ void heading(_parseblk* pb, const _token_info* below, int row, int level) {
     if (!below->category) {
         const char* label = pb->state->label_path;
         if (label && *label)
-            std::fprintf(OutFile, "\n%*s%s [%d]:", indent, "", ss_visible(label).c_str(), row);
+            std::fprintf(ss_out(), "\n%*s%s [%d]:", indent, "", ss_visible(label).c_str(), row);
         else
-            std::fprintf(OutFile, "\n%*sMember [%d]:", indent, "", row);
+            std::fprintf(ss_out(), "\n%*sMember [%d]:", indent, "", row);
     } else if (*below->category) {
-        std::fprintf(OutFile, "\n%*s%s:", indent, "", ss_visible(below->category).c_str());
+        std::fprintf(ss_out(), "\n%*s%s:", indent, "", ss_visible(below->category).c_str());
     }
 }
 

@@ -31,7 +31,7 @@ struct session_target {
     void append(const char* text, size_t length) {
         session_state* st = s();
         if (st->soap_length > ss_soap_max_length || length > ss_soap_max_length - st->soap_length) {
-            std::fputs("\nError: SOAP buffer exceeded when building SOAP command", OutFile);
+            std::fputs("\nError: SOAP buffer exceeded when building SOAP command", ss_out());
             ss_fatal_exit();
         }
         std::memcpy(st->soap_buffer + st->soap_length, text, length);

@@ -29,7 +29,7 @@ void report_client_debug_log() {
     int code = ss_client_debug_log_status(text, error_text_size);
     if (code == 0 || told[code == cannot_open]) return;
     told[code == cannot_open] = true;
-    std::fprintf(OutFile, "\nWarning: %s", text);
+    std::fprintf(ss_out(), "\nWarning: %s", text);
 }
 
 }  // namespace
@@ -55,8 +55,8 @@ int ss_exchange_text(_parseblk* pb, const char* request, char** response) {
     for (bool first = true;; first = false) {
         if (!first) {
             std::fputs(countdown + 1 == static_cast<long>(minutes_to_retry) * 6 ? "\nRetrying command" : ".",
-                       OutFile);
-            std::fflush(OutFile);
+                       ss_out());
+            std::fflush(ss_out());
             ss_sleep(retry_interval_seconds);
         }
         // A request boundary: an interrupt stops the work here, never
@@ -75,11 +75,11 @@ int ss_exchange_text(_parseblk* pb, const char* request, char** response) {
     if (code != 0) {
         char text[error_text_size] = {};
         ss_client().get_error_description(code, text, error_text_size);
-        std::fprintf(OutFile, "\nError: %s", text);
+        std::fprintf(ss_out(), "\nError: %s", text);
         return 1;
     }
     if (std::strstr(*response, "<!DOCTYPE")) {
-        std::fputs("\nError: Server currently down, stopped or restarting", OutFile);
+        std::fputs("\nError: Server currently down, stopped or restarting", ss_out());
         return 1;
     }
     return 0;
@@ -93,14 +93,14 @@ int ss_soap_exchange_retries(_parseblk* pb) {
 int ss_exchange_dumped(_parseblk* pb, const char* request, char** response) {
     bool dump = pb->state->session_flags & debug_dump;
     if (dump) {
-        std::fputs("\nSend SOAP command:++++++++++++++++++++", OutFile);
-        std::fprintf(OutFile, "\n\n*****%s*****\n\n", request);
+        std::fputs("\nSend SOAP command:++++++++++++++++++++", ss_out());
+        std::fprintf(ss_out(), "\n\n*****%s*****\n\n", request);
     }
     if (ss_exchange_text(pb, request, response) != 0) return 1;
     if (dump) {
-        std::fputs("\nSOAP response:--------------------", OutFile);
-        std::fprintf(OutFile, "\nLength of buffer = %d", static_cast<int>(std::strlen(*response)));
-        std::fprintf(OutFile, "\n\n*****%s*****\n\n", ss_visible(*response).c_str());
+        std::fputs("\nSOAP response:--------------------", ss_out());
+        std::fprintf(ss_out(), "\nLength of buffer = %d", static_cast<int>(std::strlen(*response)));
+        std::fprintf(ss_out(), "\n\n*****%s*****\n\n", ss_visible(*response).c_str());
     }
     return 0;
 }
@@ -154,13 +154,13 @@ int ss_test_for_soap_failure(_parseblk* pb) { return ss_test_for_read_failure(pb
 int ss_test_for_read_failure(_token_info* tokens) {
     _token_info* failure = ss_tokens_find_name(tokens, "NotSuccessMsg");
     if (failure) {
-        std::fprintf(OutFile, "\nError: %s", ss_visible(failure->value ? failure->value : "").c_str());
+        std::fprintf(ss_out(), "\nError: %s", ss_visible(failure->value ? failure->value : "").c_str());
         return 1;
     }
     // An empty document, or one with no element in it, would otherwise
     // pass for a read that found nothing.
     if (ss_reply_holds_elements(tokens)) return 0;
-    std::fputs(reply_was_blank ? "\nError: The server sent an empty reply" : ss_reply_unreadable_message, OutFile);
+    std::fputs(reply_was_blank ? "\nError: The server sent an empty reply" : ss_reply_unreadable_message, ss_out());
     return 1;
 }
 
@@ -169,7 +169,7 @@ int ss_check_success_fail(_parseblk* pb) {
     _token_info* success = ss_tokens_find_name(s->tokens, "SuccessMsg");
     _token_info* failure = ss_tokens_find_name(s->tokens, "NotSuccessMsg");
     if (success && failure) {
-        std::fputs("\nError: Both SUCCESS and FAILURE were returned by this command", OutFile);
+        std::fputs("\nError: Both SUCCESS and FAILURE were returned by this command", ss_out());
         return 1;
     }
     if (success) {
@@ -177,11 +177,11 @@ int ss_check_success_fail(_parseblk* pb) {
         return 0;
     }
     if (failure) {
-        std::fprintf(OutFile, "\nError: %s", ss_visible(failure->value ? failure->value : "").c_str());
+        std::fprintf(ss_out(), "\nError: %s", ss_visible(failure->value ? failure->value : "").c_str());
         s->command_flags |= request_failed;
         return 0;
     }
-    std::fputs("\nError: Neither SUCCESS nor FAILURE were returned by this command", OutFile);
+    std::fputs("\nError: Neither SUCCESS nor FAILURE were returned by this command", ss_out());
     return 1;
 }
 

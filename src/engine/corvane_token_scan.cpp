@@ -41,11 +41,11 @@ bool scan_for_token_value(_token_info* tree, const char* name, const char* value
 int scan_required_token(const char** value, _token_info* tree, const char* name, int count) {
     *value = scan_for_token_count(tree, name, count);
     if (!*value) {
-        std::fprintf(OutFile, "\nError: Required token \"%s\" not found", name);
+        std::fprintf(ss_out(), "\nError: Required token \"%s\" not found", name);
         return 1;
     }
     if (!**value) {
-        std::fprintf(OutFile, "\nError: Required token \"%s\" zero-length string", name);
+        std::fprintf(ss_out(), "\nError: Required token \"%s\" zero-length string", name);
         return 1;
     }
     return 0;

@@ -70,7 +70,7 @@ const char* label_or_empty(const _parseblk* pb) {
 int ss_check_start_token(const char* text, const char* end, tag_name* name, size_t* advance) {
     const char* close = find(text, end, '>');
     if (!close) {
-        std::fprintf(OutFile, "\nError: Did not find '>' after token starting here->\n%s", ss_visible(text).c_str());
+        std::fprintf(ss_out(), "\nError: Did not find '>' after token starting here->\n%s", ss_visible(text).c_str());
         return 1;
     }
     const char* first = text;
@@ -78,7 +78,7 @@ int ss_check_start_token(const char* text, const char* end, tag_name* name, size
     const char* last = first;
     while (last < close && *last != ' ' && *last != '=') ++last;
     if (last == first) {
-        std::fprintf(OutFile, "\nError: Zero length token starting here->\n%s", ss_visible(text).c_str());
+        std::fprintf(ss_out(), "\nError: Zero length token starting here->\n%s", ss_visible(text).c_str());
         return 1;
     }
     *name = tag_name{first, static_cast<size_t>(last - first)};
@@ -91,13 +91,13 @@ int ss_check_start_token(const char* text, const char* end, tag_name* name, size
 int ss_check_end_token(const char* text, const char* end, tag_name name, size_t* advance) {
     if (static_cast<size_t>(end - text) < name.length + 2 || text[0] != '<' || text[1] != '/' ||
         std::memcmp(text + 2, name.text, name.length) != 0) {
-        std::fprintf(OutFile, "\nError: Did not find end token \"</%s\" starting here->\n%s",
+        std::fprintf(ss_out(), "\nError: Did not find end token \"</%s\" starting here->\n%s",
                      ss_visible({name.text, name.length}).c_str(), ss_visible(text).c_str());
         return 1;
     }
     const char* close = find(text, end, '>');
     if (!close) {
-        std::fprintf(OutFile, "\nError: Did not find '>' after token starting here->\n%s", ss_visible(text).c_str());
+        std::fprintf(ss_out(), "\nError: Did not find '>' after token starting here->\n%s", ss_visible(text).c_str());
         return 1;
     }
     *advance = static_cast<size_t>(close + 1 - text);
@@ -206,7 +206,7 @@ int next_row(ss_soap_walk* w) {
     array.holder->next = continuation;
     if (next_tag) w->cursor = next_tag;
     if (content) {
-        std::fprintf(OutFile,
+        std::fprintf(ss_out(),
                      "\nError: Array holds more than %u rows of %u items starting here->\n%s",
                      array.rows, array.per_row, ss_visible(w->cursor).c_str());
         return 1;
@@ -280,7 +280,7 @@ int tokenize(_parseblk* pb, const char** cursor, _token_info* token, uint32_t li
     w.limit = limit;
     int result = walk(&w, 0);
     if (result == 0 && whole_reply && *w.cursor == '<') {
-        std::fprintf(OutFile, "\nError: Unexpected end token starting here->\n%s", ss_visible(w.cursor).c_str());
+        std::fprintf(ss_out(), "\nError: Unexpected end token starting here->\n%s", ss_visible(w.cursor).c_str());
         result = 1;
     }
     ss_deallocate_mem(w.open, ss_module, __LINE__);
@@ -350,7 +350,7 @@ int ss_parse_info(ss_soap_walk* w) {
     } else {
         const char* close = find(body, w->end, '<');
         if (!close) {
-            std::fprintf(OutFile, "\nError: Did not find '<' after info starting here->\n%s",
+            std::fprintf(ss_out(), "\nError: Did not find '<' after info starting here->\n%s",
                          ss_visible(w->cursor).c_str());
             return handler_failed;
         }
@@ -377,7 +377,7 @@ int ss_parse_label(ss_soap_walk* w) {
     const char* body = w->cursor + advance;
     const char* close = find(body, w->end, '<');
     if (!close) {
-        std::fprintf(OutFile, "\nError: Did not find '<' after info starting here->\n%s",
+        std::fprintf(ss_out(), "\nError: Did not find '<' after info starting here->\n%s",
                      ss_visible(w->cursor).c_str());
         return handler_failed;
     }
@@ -415,7 +415,7 @@ int ss_parse_category(ss_soap_walk* w) {
 int ss_parse_array(ss_soap_walk* w) {
     const char* bracket = find(w->cursor, w->end, '[');
     if (!bracket) {
-        std::fprintf(OutFile, "\nError: Did not find '[' after array token starting here->\n%s",
+        std::fprintf(ss_out(), "\nError: Did not find '[' after array token starting here->\n%s",
                      ss_visible(w->cursor).c_str());
         return handler_failed;
     }
@@ -427,7 +427,7 @@ int ss_parse_array(ss_soap_walk* w) {
     // The counts belong to this tag: a comma further on is not looked for.
     const char* comma = counts < tag_end ? find(counts, tag_end, ',') : nullptr;
     if (!comma) {
-        std::fprintf(OutFile,
+        std::fprintf(ss_out(),
                      "\nError: Did not find ',' after first array count starting here->\n%s",
                      ss_visible(counts).c_str());
         return handler_failed;

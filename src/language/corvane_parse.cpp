@@ -126,7 +126,7 @@ int find_match(_parseblk* pb, _parser_context* ctx, const _kw_desc* table) {
 int proc_help_assign(_parser_context* ctx) {
     uint32_t flags = ctx->entry->flags;
     bool list = flags & kw_list;
-    std::fputs(" = ", OutFile);
+    std::fputs(" = ", ss_out());
     const char* text = "[get help at a lower level]";
     if (flags & kw_string)
         text = "(string enclosed in quotes)";
@@ -136,7 +136,7 @@ int proc_help_assign(_parser_context* ctx) {
         text = list ? "(octal value, octal value,...)" : "(octal value)";
     else if (flags & kw_decimal)
         text = list ? "(decimal value, decimal value,...)" : "(decimal value)";
-    std::fputs(text, OutFile);
+    std::fputs(text, ss_out());
     return parse_help_shown;
 }
 
@@ -148,7 +148,7 @@ int proc_assign(_parseblk* pb, _parser_context* ctx) {
         return parse_ok;
     }
     if (*pb->cursor == ques_char) {
-        std::fputs("\n  The only option is:", OutFile);
+        std::fputs("\n  The only option is:", ss_out());
         return proc_help_assign(ctx);
     }
     return parse_syntax_error;
@@ -156,10 +156,10 @@ int proc_assign(_parseblk* pb, _parser_context* ctx) {
 
 int proc_help(const _kw_desc* table) {
     bool single = table->flags & kw_last;
-    std::fputs(single ? "\n  The only option is:" : "\n  The options are:", OutFile);
+    std::fputs(single ? "\n  The only option is:" : "\n  The options are:", ss_out());
     for (const _kw_desc* entry = table;; ++entry) {
         if (!(entry->flags & (kw_hidden | kw_disabled)) && entry->text)
-            std::fprintf(OutFile, "\n    %s", entry->text);
+            std::fprintf(ss_out(), "\n    %s", entry->text);
         if (entry->flags & kw_last) break;
     }
     return parse_help_shown;
@@ -174,7 +174,7 @@ int cvt_stg_to_ascid(_parseblk* pb, _parser_context*) {
     }
     if (*pb->cursor != open_str_delim) {
         if (*pb->cursor == ques_char) {
-            std::fputs("\n  The only option is: (string enclosed in quotes)", OutFile);
+            std::fputs("\n  The only option is: (string enclosed in quotes)", ss_out());
             return parse_help_shown;
         }
         set_cursor(pb, start);
@@ -298,7 +298,7 @@ int proc_cvt_flags(_parseblk* pb, _parser_context* ctx) {
         else
             help = list ? "\n  The only option is: (decimal value, decimal value,...)"
                         : "\n  The only option is: (decimal value)";
-        std::fputs(help, OutFile);
+        std::fputs(help, ss_out());
         return parse_help_shown;
     }
     if (flags & kw_hex) return list ? hex_list_to_bin(pb, ctx) : hex_to_bin(pb, ctx);
@@ -320,7 +320,7 @@ bool check_for_noconflict(uint32_t name_length, const char* name, const char* ke
 const char* recursive_noconflict(int depth, const _kw_desc** path, uint32_t name_length, const char* name,
                                  const _kw_desc* table) {
     if (depth >= max_conflict_levels) {
-        std::fputs("\nError: Max levels exceeded when checking for conflict", OutFile);
+        std::fputs("\nError: Max levels exceeded when checking for conflict", ss_out());
         return nullptr;
     }
     path[depth] = table;
@@ -378,7 +378,7 @@ int ss_parse(const _kw_desc* table, _parseblk* pb) {
             skip_separators(pb);
             if (pb->remaining == 0) return parse_ok;
             if (*pb->cursor == ques_char) {
-                std::fputs("\n  This command has no additional keywords or parameters", OutFile);
+                std::fputs("\n  This command has no additional keywords or parameters", ss_out());
                 return parse_help_shown;
             }
             return parse_syntax_error;

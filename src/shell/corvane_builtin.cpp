@@ -31,6 +31,6 @@ int ss_help(_parseblk* pb) {
 }
 
 int ss_dr_help_dispatch(_parseblk*) {
-    std::fputs(ss_help_text, OutFile);
+    std::fputs(ss_help_text, ss_out());
     return 0;
 }

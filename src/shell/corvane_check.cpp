@@ -139,14 +139,15 @@ void checker::check_line(char* line, const char* name, long line_number, int dep
         report(where(name, line_number) + "Error: Insufficient resources\n");
         return;
     }
-    FILE* caller_out = OutFile;
-    OutFile = collected;
     pb->cursor = line;
     pb->remaining = static_cast<uint32_t>(std::strlen(line));
     ss_session_begin_command(pb);
-    int status = ss_parse(Corvane_kwt, pb);
+    int status;
+    {
+        ss_output_switch collecting(collected);
+        status = ss_parse(Corvane_kwt, pb);
+    }
     long offset = static_cast<long>(pb->cursor - pb->command_start);
-    OutFile = caller_out;
     std::fclose(collected);
 
     std::string nested;
@@ -249,7 +250,7 @@ void checker::check_file(FILE* file, const char* name, int depth) {
 }  // namespace
 
 int ss_check_main(int count, char** names) {
-    OutFile = stdout;
+    ss_set_out(stdout);
     _parseblk* pb = ss_session_create();
     ss_set_client(&refusing_client);
     // A confirmation asked while parsing (DEBUG ARE_YOU_SURE) reads no keyboard.

@@ -26,13 +26,13 @@ void ss_commands_from_file(FILE* file, _parseblk* pb) {
         int count = ss_read_line(file, line);
         if (count < 0) {
             if (!std::feof(file)) {
-                std::fprintf(OutFile, "\nError: Input stream error:\n       %s", std::strerror(errno));
+                std::fprintf(ss_out(), "\nError: Input stream error:\n       %s", std::strerror(errno));
                 ss_mark_error(pb);
             }
             break;
         }
         if (count == ss_max_line) {
-            std::fprintf(OutFile, "\nError: Input line too long, limit %d characters", ss_max_line);
+            std::fprintf(ss_out(), "\nError: Input line too long, limit %d characters", ss_max_line);
             ss_discard_rest_of_line(file, line, count);
             ss_mark_error(pb);
             continue;
@@ -42,7 +42,7 @@ void ss_commands_from_file(FILE* file, _parseblk* pb) {
             ss_regression_record_command(line);
             std::printf("\n%s%c %s\n", ss_prompt_name(pb), '>', ss_visible(line).c_str());
         } else {
-            std::fprintf(OutFile, "\n%s%c %s\n", ss_prompt_name(pb), '>', ss_visible(line).c_str());
+            std::fprintf(ss_out(), "\n%s%c %s\n", ss_prompt_name(pb), '>', ss_visible(line).c_str());
         }
         ss_parse_command(pb, line, &pb->state->options.command_delay);
     }
@@ -57,11 +57,11 @@ int ss_ar_filename(_parseblk* pb) {
 
 int ss_dr_filename(_parseblk* pb) {
     if (pb->string_length > ss_max_line) {
-        std::fprintf(OutFile, "\nError: Filename too long, limit %u characters", unsigned{ss_max_line});
+        std::fprintf(ss_out(), "\nError: Filename too long, limit %u characters", unsigned{ss_max_line});
         return 0;
     }
     if (file_nesting >= max_file_nesting) {
-        std::fprintf(OutFile, "\nError: Command files nested too deeply, limit %d levels", max_file_nesting);
+        std::fprintf(ss_out(), "\nError: Command files nested too deeply, limit %d levels", max_file_nesting);
         return 1;
     }
     char name[ss_max_line + 1];
@@ -70,7 +70,7 @@ int ss_dr_filename(_parseblk* pb) {
     const char* reason = "";
     FILE* file = ss_open_for_reading(name, &reason, true);
     if (!file) {
-        std::fprintf(OutFile, "\nError: Open of %s failed, %s", ss_visible(name).c_str(), reason);
+        std::fprintf(ss_out(), "\nError: Open of %s failed, %s", ss_visible(name).c_str(), reason);
         return 0;
     }
     // A reference records the file's commands, each with its own output;

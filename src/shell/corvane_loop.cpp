@@ -27,9 +27,9 @@ bool is_blank_or_comment(const char* text) {
 }
 
 void flush_output() {
-    std::fflush(OutFile);
-    // A regression replay prints on the screen beside its OutFile.
-    if (OutFile != stdout) std::fflush(stdout);
+    std::fflush(ss_out());
+    // A regression replay prints on the screen beside its ss_out().
+    if (ss_out() != stdout) std::fflush(stdout);
 }
 
 // After a keyboard line: Ctrl-C gave up that command only; SIGTERM ends the run.
@@ -46,7 +46,7 @@ namespace {
 // else record it while a reference is recorded, and run it.
 void run_keyboard_line(_parseblk* pb, char* line, int count) {
     if (count == ss_max_line) {
-        std::fprintf(OutFile, "\nError: Input line too long, limit %d characters", ss_max_line);
+        std::fprintf(ss_out(), "\nError: Input line too long, limit %d characters", ss_max_line);
         return;
     }
     ss_strip_line_end(line);
@@ -87,29 +87,29 @@ void ss_parse_command(_parseblk* pb, char* text, const uint32_t* delay) {
         break;
     case parse_token_not_found:
         ss_mark_error(pb);
-        std::fputs("\nError: Token not found", OutFile);
+        std::fputs("\nError: Token not found", ss_out());
         break;
     case parse_ambiguous:
         ss_mark_error(pb);
         ss_print_caret(offset + prompt_length + 1);
-        std::fputs("\nError: Ambiguous keyword at or before here", OutFile);
+        std::fputs("\nError: Ambiguous keyword at or before here", ss_out());
         break;
     case parse_incomplete:
         ss_mark_error(pb);
-        std::fputs("\nError: Incomplete command", OutFile);
+        std::fputs("\nError: Incomplete command", ss_out());
         break;
     case parse_syntax_error:
         ss_mark_error(pb);
         ss_print_caret(offset + prompt_length + 2);
-        std::fputs("\nError: Syntax error at or near here", OutFile);
+        std::fputs("\nError: Syntax error at or near here", ss_out());
         break;
     case parse_no_resources:
         ss_mark_error(pb);
-        std::fputs("\nError: Insufficient resources", OutFile);
+        std::fputs("\nError: Insufficient resources", ss_out());
         break;
     default:
         ss_mark_error(pb);
-        std::fprintf(OutFile, "\nInternal error: Bad corvane_parse status = %x (hex)", status);
+        std::fprintf(ss_out(), "\nInternal error: Bad corvane_parse status = %x (hex)", status);
         break;
     }
     if (ss_report_interrupt()) {
@@ -131,7 +131,7 @@ void ss_commands_from_invoke_line(_parseblk* pb, int argc, char** argv) {
             ss_regression_record_command(argv[i]);
             std::printf("\n%s%c %s\n", ss_prompt_name(pb), '>', ss_visible(argv[i]).c_str());
         } else {
-            std::fprintf(OutFile, "\n%s%c %s\n", ss_prompt_name(pb), '>', ss_visible(argv[i]).c_str());
+            std::fprintf(ss_out(), "\n%s%c %s\n", ss_prompt_name(pb), '>', ss_visible(argv[i]).c_str());
         }
         ss_parse_command(pb, argv[i], nullptr);
         if (pb->state->session_flags & (exit_requested | stopped_on_error | stopped_by_interrupt)) break;
@@ -147,13 +147,13 @@ void ss_commands_from_keyboard(_parseblk* pb) {
     }
     static char line[ss_max_line + 1];
     while (!(pb->state->session_flags & (exit_requested | stopped_on_error))) {
-        std::fflush(OutFile);
+        std::fflush(ss_out());
         std::printf("\n%s%c ", ss_prompt_name(pb), '>');
         std::fflush(stdout);
         errno = 0;
         int count = ss_read_line(ss_input_stream(), line);
         if (count < 0) {
-            std::fprintf(OutFile, "\nError: Input stream error:\n       %s", std::strerror(errno));
+            std::fprintf(ss_out(), "\nError: Input stream error:\n       %s", std::strerror(errno));
             break;
         }
         if (count == ss_max_line) ss_discard_rest_of_line(ss_input_stream(), line, count);
@@ -169,7 +169,7 @@ void commands_from_editor(_parseblk* pb) {
     static char line[ss_max_line + 1];
     ss_line_editor editor(pb);
     while (!(pb->state->session_flags & (exit_requested | stopped_on_error))) {
-        std::fflush(OutFile);
+        std::fflush(ss_out());
         std::fputs("\n", stdout);
         std::fflush(stdout);
         std::string prompt = std::string(ss_prompt_name(pb)) + "> ";
@@ -178,7 +178,7 @@ void commands_from_editor(_parseblk* pb) {
         if (got == ss_edit_result::interrupted) continue;
         if (got == ss_edit_result::end) errno = 0;  // as the plain loop reports the end of input
         if (got != ss_edit_result::line) {
-            std::fprintf(OutFile, "\nError: Input stream error:\n       %s", std::strerror(errno));
+            std::fprintf(ss_out(), "\nError: Input stream error:\n       %s", std::strerror(errno));
             break;
         }
         if (count != ss_max_line) {

@@ -68,7 +68,7 @@ int program_option(const char* argument) {
 
 // Library code that allocates with new ends on the same fatal path as ours.
 void out_of_memory() {
-    std::fputs("\nError: Could not allocate memory for Corvane use in module corvane_main, line 0", OutFile);
+    std::fputs("\nError: Could not allocate memory for Corvane use in module corvane_main, line 0", ss_out());
     ss_fatal_exit();
 }
 }  // namespace
@@ -79,14 +79,14 @@ int ss_main(int argc, char** argv) {
         if (status >= 0) return status;
     }
 
-    OutFile = stdout;
+    ss_set_out(stdout);
     ss_tune_allocator();
     std::set_new_handler(out_of_memory);
     if (argc > 2 && std::strcmp(argv[1], "--check") == 0) return ss_check_main(argc - 2, argv + 2);
     _parseblk* pb = ss_session_create();
 
     EMClientAPITNGSetBlockMode(1);
-    std::fprintf(OutFile, "\n\nTALO Build %s for veltra quillon dorn %s\n", build_number, build_version);
+    std::fprintf(ss_out(), "\n\nTALO Build %s for veltra quillon dorn %s\n", build_number, build_version);
 
     if (argc <= 1) {
         input_source = input_keyboard;
@@ -103,18 +103,18 @@ int ss_main(int argc, char** argv) {
     bool no_pause = (flags & exit_without_pause) || interrupted;
     ss_session_destroy(pb);
     // A recording still going ends with the program: what follows is for the screen.
-    if (OutFile != stdout) {
-        std::fclose(OutFile);
-        OutFile = stdout;
+    if (ss_out() != stdout) {
+        std::fclose(ss_out());
+        ss_set_out(stdout);
     }
 
-    if (ss_regression_ran()) std::fprintf(OutFile, "\nTotal regression differences = %u", ss_regression_total());
+    if (ss_regression_ran()) std::fprintf(ss_out(), "\nTotal regression differences = %u", ss_regression_total());
     if ((stopped && !no_pause) || (ss_regression_ran() && !interrupted)) {
-        std::fputs("\n\nPress return to exit", OutFile);
-        std::fflush(OutFile);
+        std::fputs("\n\nPress return to exit", ss_out());
+        std::fflush(ss_out());
         std::fgetc(ss_input_stream());
     }
-    std::fflush(OutFile);
+    std::fflush(ss_out());
     EMClientAPITNGCleanup();
     return stopped || interrupted ? 1 : 0;
 }

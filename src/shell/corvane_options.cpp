@@ -12,7 +12,7 @@ int chosen(_parseblk* pb) {
 // A value out of range fails the parse, so nothing of the command is applied.
 int checked(_parseblk* pb, const char* keyword, uint32_t low, uint32_t high, uint32_t* target) {
     if (pb->number < low || pb->number > high) {
-        std::fprintf(OutFile, "\nError: %s must be %u to %u", keyword, low, high);
+        std::fprintf(ss_out(), "\nError: %s must be %u to %u", keyword, low, high);
         return 1;
     }
     *target = pb->number;
@@ -98,20 +98,20 @@ int ss_option_dispatch(_parseblk* pb) {
 int ss_option_display_dispatch(_parseblk* pb) {
     uint32_t flags = pb->state->session_flags;
     const ss_options& o = pb->state->options;
-    std::fputs("\nOptions:", OutFile);
+    std::fputs("\nOptions:", ss_out());
     if (o.command_delay != 0)
-        std::fprintf(OutFile, "\n    %s = %u (seconds)", "COMMAND_DELAY", o.command_delay);
+        std::fprintf(ss_out(), "\n    %s = %u (seconds)", "COMMAND_DELAY", o.command_delay);
     else
-        std::fprintf(OutFile, "\n    %s", "NOCOMMAND_DELAY");
-    std::fprintf(OutFile, "\n    %s = %u", "DISPLAY_WIDTH", o.display_width);
+        std::fprintf(ss_out(), "\n    %s", "NOCOMMAND_DELAY");
+    std::fprintf(ss_out(), "\n    %s = %u", "DISPLAY_WIDTH", o.display_width);
     const char* policy = !(flags & stop_on_error)      ? "CONTINUE"
                          : (flags & exit_without_pause) ? "EXIT_ON_ERROR"
                                                         : "HALT_ON_ERROR";
-    std::fprintf(OutFile, "\n    %s = %s", "ON_ERROR", policy);
+    std::fprintf(ss_out(), "\n    %s = %s", "ON_ERROR", policy);
     if (o.retry_minutes != 0)
-        std::fprintf(OutFile, "\n    %s = %u (minutes)", "RETRIES", o.retry_minutes);
+        std::fprintf(ss_out(), "\n    %s = %u (minutes)", "RETRIES", o.retry_minutes);
     else
-        std::fprintf(OutFile, "\n    %s", "NORETRIES");
-    std::fprintf(OutFile, "\n    %s", o.safe_delete ? "SAFE_DELETE" : "NOSAFE_DELETE");
+        std::fprintf(ss_out(), "\n    %s", "NORETRIES");
+    std::fprintf(ss_out(), "\n    %s", o.safe_delete ? "SAFE_DELETE" : "NOSAFE_DELETE");
     return 0;
 }

@@ -79,13 +79,13 @@ ss_scratch_parse ss_parse_in_scratch(const char* text) {
     char* printed = nullptr;
     size_t printed_size = 0;
     FILE* collected = open_memstream(&printed, &printed_size);
-    FILE* caller_out = OutFile;
     FILE* caller_in = ss_input_stream();
-    if (collected) OutFile = collected;
     if (nothing) ss_set_input_stream(nothing);
     ss_scratch_parse outcome;
-    outcome.status = ss_parse(Corvane_kwt, &pb);
-    OutFile = caller_out;
+    {
+        ss_output_switch collecting(collected ? collected : ss_out());
+        outcome.status = ss_parse(Corvane_kwt, &pb);
+    }
     ss_set_input_stream(caller_in == stdin ? nullptr : caller_in);
     if (nothing) std::rewind(nothing);
     if (collected) std::fclose(collected);

@@ -10,7 +10,7 @@
 
 // Empties the allocation tracker, sets the session-wide settings to their
 // start values, and allocates the parse block and session state (with an
-// empty fenn_flags and the options at their start values). OutFile is the
+// empty fenn_flags and the options at their start values). ss_out() is the
 // caller's to set.
 _parseblk* ss_session_create();
 

@@ -13,14 +13,14 @@
 
 int ss_check_manager_set(_parseblk* pb) {
     if (pb->state->manager_name) return 0;
-    std::fputs("\nError: Command not valid until a manager is selected (SELECT MANAGER)", OutFile);
+    std::fputs("\nError: Command not valid until a manager is selected (SELECT MANAGER)", ss_out());
     return 1;
 }
 
 int ss_check_cell_set(_parseblk* pb) {
     if (ss_check_manager_set(pb) != 0) return 1;
     if (pb->state->cell_id) return 0;
-    std::fputs("\nError: Command not valid until a system is selected (SELECT SYSTEM)", OutFile);
+    std::fputs("\nError: Command not valid until a system is selected (SELECT SYSTEM)", ss_out());
     return 1;
 }
 
@@ -65,7 +65,7 @@ int ss_tokens_to_objects(_parseblk* pb, int kind, _token_info* root, _object_inf
             if (!std::strcmp(item->name, "ID") || !std::strcmp(item->name, "ElementID")) id = item->value;
         }
         if (!name || !id) {
-            std::fprintf(OutFile, "\nError: Name \"%s\" and/or Id \"%s\" not found in token list", "Name", "ID");
+            std::fprintf(ss_out(), "\nError: Name \"%s\" and/or Id \"%s\" not found in token list", "Name", "ID");
             ss_soap_print_tokens(pb, root);
             return 1;
         }
@@ -74,7 +74,7 @@ int ss_tokens_to_objects(_parseblk* pb, int kind, _token_info* root, _object_inf
     // A list without rows is an empty list only when the reply says how the
     // read went; otherwise nothing of the list was there to read.
     if (!root->sub && !ss_reply_holds_outcome(root)) {
-        std::fputs(ss_reply_unreadable_message, OutFile);
+        std::fputs(ss_reply_unreadable_message, ss_out());
         return 1;
     }
     return 0;
@@ -102,7 +102,7 @@ bool ss_find_on_system(_parseblk* pb, int kind, const char* cell_id, const char*
             id = entry->id;
             found = true;
         }
-        if (!found) std::fprintf(OutFile, "\nError: %s not found", ss_visible(name).c_str());
+        if (!found) std::fprintf(ss_out(), "\nError: %s not found", ss_visible(name).c_str());
     }
     ss_release_list(list);
     return found;
@@ -111,7 +111,7 @@ bool ss_find_on_system(_parseblk* pb, int kind, const char* cell_id, const char*
 int ss_show_one_object(_parseblk* pb, _object_info* entry) {
     ss_reply reply = ss_read_selected(pb, entry->kind, entry->id);
     if (!reply) return 1;
-    std::fprintf(OutFile, "\n%s information:", ss_visible(entry->name).c_str());
+    std::fprintf(ss_out(), "\n%s information:", ss_visible(entry->name).c_str());
     ss_soap_print_tokens(pb, reply.tokens());
     return 0;
 }
@@ -123,12 +123,12 @@ int ss_print_list_of_objects(_parseblk* pb, int kind) {
         if (entry->kind != kind) continue;
         any = true;
         if (!full) {
-            std::fputs("\n  ", OutFile);
-            ss_put_visible(entry->name, OutFile);
+            std::fputs("\n  ", ss_out());
+            ss_put_visible(entry->name, ss_out());
             continue;
         }
         if (ss_show_one_object(pb, entry) != 0) return 1;
-        if (entry->next) std::fputs("\n", OutFile);
+        if (entry->next) std::fputs("\n", ss_out());
     }
     return any ? 0 : 1;
 }
@@ -141,11 +141,11 @@ int ss_generic_show(_parseblk* pb, int kind) {
         if (!entry) return 1;
         return ss_show_one_object(pb, entry);
     }
-    std::fprintf(OutFile, kind == kind_system ? "\n%s available on this Manager:" : "\n%s available on this Cell:",
+    std::fprintf(ss_out(), kind == kind_system ? "\n%s available on this Manager:" : "\n%s available on this Cell:",
                  objects[kind]);
     if (ss_print_list_of_objects(pb, kind) == 0) return 0;
     // A full listing that failed half-way has printed its error: the command failed.
     if (ss_find_object(pb, kind)) return 1;
-    std::fprintf(OutFile, "\n  No %s found", objects[kind]);
+    std::fprintf(ss_out(), "\n  No %s found", objects[kind]);
     return 0;
 }

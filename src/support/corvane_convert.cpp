@@ -16,7 +16,7 @@ int ss_convert(uint32_t* value, const char* text, int base) {
     // strtoul takes "-5" as a huge number and saturates on overflow; neither
     // may pass for a value the user meant.
     if (end == text || errno == ERANGE || number > UINT32_MAX) {
-        std::fprintf(OutFile, "\nError: Cannot convert %s to a number", ss_visible(text).c_str());
+        std::fprintf(ss_out(), "\nError: Cannot convert %s to a number", ss_visible(text).c_str());
         return 1;
     }
     *value = static_cast<uint32_t>(number);

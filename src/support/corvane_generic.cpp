@@ -18,7 +18,7 @@ namespace {
 // while the object still holds what the delete would destroy.
 int guard_destruction(_parseblk* pb, const char* refusal, const char* warning) {
     if (pb->state->options.safe_delete) {
-        std::fputs(refusal, OutFile);
+        std::fputs(refusal, ss_out());
         return 1;
     }
     if (input_source == input_keyboard && ss_are_you_sure(warning) != 0) return 1;

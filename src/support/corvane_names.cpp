@@ -46,10 +46,10 @@ int ss_valid_chars(_parseblk* pb, const char* text, uint32_t length, const char*
         if (!unprintable && !std::memchr(forbidden_chars, c, sizeof forbidden_chars - 1)) continue;
         ss_print_caret(static_cast<int>(caret_column(pb, text, length, i)));
         if (unprintable)
-            std::fprintf(OutFile, "\nError: Invalid non-printable character in %s at or near here",
+            std::fprintf(ss_out(), "\nError: Invalid non-printable character in %s at or near here",
                          word);
         else
-            std::fprintf(OutFile, "\nError: Invalid character \"%c\" in %s at or near here", c, word);
+            std::fprintf(ss_out(), "\nError: Invalid character \"%c\" in %s at or near here", c, word);
         return 1;
     }
     return 0;
@@ -57,7 +57,7 @@ int ss_valid_chars(_parseblk* pb, const char* text, uint32_t length, const char*
 
 int ss_valid_characters(_parseblk* pb, const char* text, uint32_t length) {
     if (length > ss_max_name_length) {
-        std::fprintf(OutFile, "\nError: Name too long, limit %u characters", ss_max_name_length);
+        std::fprintf(ss_out(), "\nError: Name too long, limit %u characters", ss_max_name_length);
         return 1;
     }
     return ss_valid_chars(pb, text, length, "name");
@@ -81,7 +81,7 @@ int new_name(_parseblk* pb, bool version3) {
     const char* value = pb->string_value;
     uint32_t length = pb->string_length;
     if (length && std::memchr(value, '\\', length)) {
-        std::fputs("\nError: Cannot specify directory or \\ACTIVE on the new name", OutFile);
+        std::fputs("\nError: Cannot specify directory or \\ACTIVE on the new name", ss_out());
         return 1;
     }
     if (version3)
@@ -99,7 +99,7 @@ int ss_rename_newname_V3(_parseblk* pb) { return new_name(pb, true); }
 
 int ss_comment(_parseblk* pb) {
     if (pb->string_length > ss_max_comment_length) {
-        std::fprintf(OutFile, "\nError: Comment too long, limit %u characters",
+        std::fprintf(ss_out(), "\nError: Comment too long, limit %u characters",
                      ss_max_comment_length);
         return 1;
     }
@@ -109,7 +109,7 @@ int ss_comment(_parseblk* pb) {
 
 int ss_raven_id(_parseblk* pb) {
     if (pb->number > ss_max_os_unit_id) {
-        std::fprintf(OutFile, "\nError: Maximum OS ID is %d", static_cast<int>(ss_max_os_unit_id));
+        std::fprintf(ss_out(), "\nError: Maximum OS ID is %d", static_cast<int>(ss_max_os_unit_id));
         return 1;
     }
     char digits[16];

@@ -17,15 +17,15 @@ namespace {
 const char ss_module[] = "corvane_support";
 
 void report_empty_name(const _object_info* entry) {
-    std::fputs("\nError: Zero length name string found in object being added", OutFile);
-    std::fputs("\nObject being added:", OutFile);
+    std::fputs("\nError: Zero length name string found in object being added", ss_out());
+    std::fputs("\nObject being added:", ss_out());
     ss_dump_object(entry);
 }
 }  // namespace
 
 // Addresses are cut to 32 bits: the printout is for reading, not for use.
 void ss_dump_object(const _object_info* entry) {
-    std::fprintf(OutFile, "\n\n     %08x  %08x  %2d\n>%s<\n>%s<",
+    std::fprintf(ss_out(), "\n\n     %08x  %08x  %2d\n>%s<\n>%s<",
                  static_cast<unsigned>(reinterpret_cast<uintptr_t>(entry)),
                  static_cast<unsigned>(reinterpret_cast<uintptr_t>(entry->next)), entry->kind,
                  ss_visible(entry->name ? entry->name : "").c_str(), ss_visible(entry->id ? entry->id : "").c_str());
@@ -131,6 +131,6 @@ _object_info* ss_find_object_id(_parseblk* pb, int kind, const char* name) {
 
 _object_info* ss_find_object_id_error(_parseblk* pb, int kind, const char* name) {
     _object_info* entry = ss_find_object_id(pb, kind, name);
-    if (!entry) std::fprintf(OutFile, "\nError: %s not found", ss_visible(name).c_str());
+    if (!entry) std::fprintf(ss_out(), "\nError: %s not found", ss_visible(name).c_str());
     return entry;
 }

@@ -19,13 +19,13 @@ protected:
     void SetUp() override {
         script_ = open_memstream(&script_text_, &script_size_);
         messages_ = open_memstream(&message_text_, &message_size_);
-        saved_ = OutFile;
-        OutFile = messages_;
+        saved_ = ss_out();
+        ss_set_out(messages_);
         config_script = {};
         config_script.config_file = script_;
     }
     void TearDown() override {
-        OutFile = saved_;
+        ss_set_out(saved_);
         config_script = {};
         std::fclose(script_);
         std::fclose(messages_);
@@ -109,7 +109,7 @@ TEST_F(ComposeTest, ValuesThatCannotBeWrittenRefuseTheLine) {
         std::free(message_text_);
         message_text_ = nullptr;
         messages_ = open_memstream(&message_text_, &message_size_);
-        OutFile = messages_;
+        ss_set_out(messages_);
         ASSERT_EQ(start_command("ADD HOST"), 0);
         EXPECT_EQ(c.add(c.value), c.fault ? 1 : 0) << c.value;
         if (!c.fault) {

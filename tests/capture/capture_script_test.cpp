@@ -30,12 +30,12 @@ Validation validate(const std::string& script) {
     char* text = nullptr;
     size_t size = 0;
     FILE* out = open_memstream(&text, &size);
-    FILE* saved = OutFile;
-    OutFile = out;
+    FILE* saved = ss_out();
+    ss_set_out(out);
     FILE* in = fmemopen(const_cast<char*>(script.data()), script.size(), "r");
     int status = in ? ss_validate_stream(in) : -1;
     if (in) std::fclose(in);
-    OutFile = saved;
+    ss_set_out(saved);
     std::fclose(out);
     Validation v{status, text ? text : ""};
     std::free(text);

@@ -20,7 +20,7 @@ class SessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         out_ = open_memstream(&out_buffer_, &out_size_);
-        OutFile = out_;
+        ss_set_out(out_);
         pb = ss_session_create();
         pb->state->options.command_delay = 0;
         input_source = input_keyboard;
@@ -34,7 +34,7 @@ protected:
         ss_set_sleep(nullptr);
         ss_set_input_stream(nullptr);
         if (in_) std::fclose(in_);
-        OutFile = stdout;
+        ss_set_out(stdout);
         std::fclose(out_);
         std::free(out_buffer_);
     }
@@ -82,7 +82,7 @@ protected:
         keeping_ = false;
     }
 
-    // Everything printed to OutFile since the last call.
+    // Everything printed to ss_out() since the last call.
     std::string output() {
         std::fflush(out_);
         std::string text(out_buffer_, out_size_);

@@ -276,7 +276,7 @@ TEST_F(EnvelopeTest, OverlongRequestEndsTheProgram) {
     set_input("");
     EXPECT_EXIT(
         {
-            OutFile = stderr;
+            ss_set_out(stderr);
             build_of_length(pb, 30000);
         },
         ::testing::ExitedWithCode(1),

@@ -257,10 +257,10 @@ protected:
         ASSERT_EQ(tokenize(reply), 0) << output().substr(0, 300);
         EXPECT_NE(ss_tokens_find_name(root(), wanted), nullptr);
         EXPECT_EQ(ss_tokens_find_name(root(), "Absent"), nullptr);
-        FILE* out = OutFile;
-        OutFile = sink_;
+        FILE* out = ss_out();
+        ss_set_out(sink_);
         ss_soap_print_tokens(pb, root());
-        OutFile = out;
+        ss_set_out(out);
         ss_deallocate_tokens(pb->state->tokens);
         pb->state->tokens = nullptr;
         EXPECT_EQ(ss_leak_count(), before - 1);
