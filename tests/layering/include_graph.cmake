@@ -13,7 +13,7 @@ if(NOT SOURCE_DIR)
 endif()
 
 # The folders each folder may include from: every folder below it.
-set(folders client core language engine support commands capture shell)
+set(folders client core language engine support commands capture shell grammar)
 set(allowed_client "")
 set(allowed_core client)
 set(allowed_language core)
@@ -21,11 +21,10 @@ set(allowed_engine core)
 set(allowed_support engine core)
 set(allowed_commands support engine core)
 set(allowed_capture support engine core)
-set(allowed_shell language commands capture support engine core client)
-# The one deliberate upward reference: the keyword tables name the action
-# routines of the folders above the parser.
-set(tables_files "^language/corvane_kwt[^/]*\\.cpp$")
-set(allowed_tables language commands capture support engine core shell)
+set(allowed_shell grammar language commands capture support engine core client)
+# The one upward reference: the keyword tables name the action routines of
+# every layer, the shell's among them (EXIT, HELP, FILE, the options).
+set(allowed_grammar shell language commands capture support engine core)
 
 set(problems "")
 
@@ -50,10 +49,6 @@ foreach(folder ${folders})
   foreach(file ${files})
     set(from ${folder})
     set(allowed ${allowed_${folder}})
-    if(file MATCHES "${tables_files}")
-      set(from "language(keyword tables)")
-      set(allowed ${allowed_tables})
-    endif()
     file(STRINGS ${SOURCE_DIR}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
     foreach(line ${lines})
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*$" "\\1" included "${line}")
