@@ -1,6 +1,5 @@
 #include "corvane_complete.h"
 
-#include <cctype>
 #include <cstring>
 
 #include "corvane_kwt_text.h"
@@ -9,19 +8,9 @@
 namespace {
 
 bool is_opener(char c) { return c == '(' || c == '"'; }
-bool is_closer(char c) { return c == '"' || c == ')'; }
 
-bool same_prefix(const char* word, size_t length, const char* keyword) {
-    if (std::strlen(keyword) < length) return false;
-    for (size_t i = 0; i < length; ++i)
-        if (std::toupper(static_cast<unsigned char>(word[i])) != std::toupper(static_cast<unsigned char>(keyword[i])))
-            return false;
-    return true;
-}
-
-// One word of the line as the parser's tokenizer cuts it: a bare word ends
-// at a blank or "=", a bracketed one at its matching closer. `open` marks a
-// word that runs to the end of the text: the word still being typed.
+// One word of the line as the parser cuts it (ss_split_word). `open` marks
+// a word that runs to the end of the text: the word still being typed.
 struct word {
     size_t start = 0;   // first character, opener included
     size_t end = 0;     // one past the last character, closer included
@@ -31,71 +20,26 @@ struct word {
 };
 
 bool next_word(const std::string& s, size_t& pos, word& w) {
-    while (pos < s.size() && s[pos] == ' ') ++pos;
-    if (pos == s.size()) return false;
+    ss_word cut;
+    if (!ss_split_word(s.data(), s.size(), pos, cut)) {
+        pos = s.size();
+        return false;
+    }
     w = word{};
-    w.start = pos;
-    if (!is_opener(s[pos])) {
-        size_t q = pos;
-        while (q < s.size() && s[q] != ' ' && s[q] != '=') ++q;
-        w.end = q;
-        w.open = q == s.size();
-        w.text = s.substr(pos, q - pos);
-        pos = q;
-        return true;
-    }
-    w.quoted = true;
-    size_t p = pos + 1;
-    while (p < s.size() && s[p] == ' ') ++p;
-    size_t first = p;
-    int depth = 1;
-    for (; p < s.size(); ++p) {
-        if (is_closer(s[p])) {
-            if (--depth == 0) break;
-        } else if (s[p] == '(') {
-            ++depth;
-        }
-    }
-    if (p >= s.size()) {
-        w.end = s.size();
-        w.open = true;
-        w.text = s.substr(first);
-    } else {
-        w.end = p + 1;
-        w.open = w.end == s.size();
-        w.text = s.substr(first, p - first);
-    }
-    pos = w.end;
+    w.start = cut.start;
+    w.end = cut.end;
+    w.quoted = cut.bracketed;
+    w.open = cut.end == s.size();
+    w.text = s.substr(cut.text_start, cut.text_end - cut.text_start);
+    pos = cut.end;
     return true;
 }
 
-// The entry of `table` the parser's find_match would take for `token`, or
-// null (no match, or ambiguous). Entries after a free-text entry are never
-// reached: the free text takes any word the keywords before it did not.
+// The entry of `table` the parser would take for `token`, or null (no
+// match, or ambiguous).
 const _kw_desc* match(const _kw_desc* table, const std::string& token) {
-    const _kw_desc* candidate = nullptr;
-    for (const _kw_desc* entry = table;; ++entry) {
-        if (!(entry->flags & (kw_unmatchable | kw_disabled))) {
-            if (entry->flags & kw_free_text) return candidate ? candidate : entry;
-            if (same_prefix(token.data(), token.size(), entry->text)) {
-                if (token.size() == std::strlen(entry->text)) return entry;
-                if (candidate) return nullptr;
-                if (!(entry->flags & kw_full_word)) candidate = entry;
-            }
-        }
-        if (entry->flags & kw_last) break;
-    }
-    return candidate;
-}
-
-// The text "?" help prints for the value of a keyword that takes one.
-const char* value_help(uint32_t flags) {
-    bool list = flags & kw_list;
-    if (flags & kw_string) return "(string enclosed in quotes)";
-    if (flags & kw_hex) return list ? "(hexadecimal value, hexadecimal value,...)" : "(hexadecimal value)";
-    if (flags & kw_octal) return list ? "(octal value, octal value,...)" : "(octal value)";
-    if (flags & kw_decimal) return list ? "(decimal value, decimal value,...)" : "(decimal value)";
-    return "";
+    const _kw_desc* entry = nullptr;
+    return ss_match_keyword(table, token.data(), token.size(), &entry) == parse_ok ? entry : nullptr;
 }
 
 // The keyword right before a name position says which kind of object it
@@ -147,7 +91,7 @@ void offer_table(ss_completion& out, const _kw_desc* table, const word& typed, c
                 break;
             }
             // A bracketed word is a value, never completed into a keyword.
-            bool prefix = !typed.quoted && same_prefix(typed.text.data(), typed.text.size(), entry->text);
+            bool prefix = !typed.quoted && ss_is_keyword_prefix(typed.text.data(), typed.text.size(), entry->text);
             bool shown = !(entry->flags & kw_hidden) || typed.text.size() == std::strlen(entry->text);
             if (prefix && shown)
                 out.choices.push_back(std::string(entry->text) + ((entry->flags & kw_assign) ? "=" : ""));
@@ -224,7 +168,7 @@ ss_completion ss_complete_line(const _kw_desc* table, _parseblk* pb, const std::
             if (close == std::string::npos || close + 1 == text.size()) {
                 if (pos < text.size() && text[pos] != '"') return out;
                 out.word_start = pos;
-                out.description = value_help(flags);
+                out.description = ss_value_description(flags);
                 return out;
             }
             pos = close + 1;
@@ -232,7 +176,7 @@ ss_completion ss_complete_line(const _kw_desc* table, _parseblk* pb, const std::
             word value;
             if (!next_word(text, pos, value) || value.open) {
                 out.word_start = value.open ? value.start : text.size();
-                out.description = value_help(flags);
+                out.description = ss_value_description(flags);
                 return out;
             }
         }

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -38,47 +39,33 @@ int legal(_parseblk* pb, _parser_context*) {
 
 int get_token(_parseblk* pb, _parser_context* ctx) {
     char* start = pb->cursor;
-    skip_separators(pb);
-    if (pb->remaining == 0) {
+    ss_word word;
+    if (!ss_split_word(pb->cursor, pb->remaining, 0, word)) {
         set_cursor(pb, start);
         return parse_token_not_found;
     }
-    char* end = text_end(pb);
-    char* p = pb->cursor;
-    if (!parse_start_list(*p)) {
-        char* q = p;
-        while (q < end && *q != separator_char && *q != assign_char) ++q;
+    char* text = pb->cursor;
+    if (!word.bracketed) {
         // An "=" where a word belongs would be an empty token that matches
         // any keyword as a prefix (or converts to 0): refuse it here.
-        if (q == p) return parse_syntax_error;
-        ctx->token = p;
-        ctx->token_length = static_cast<uint32_t>(q - p);
-        set_cursor(pb, q);
-        return parse_ok;
-    }
-    // Bracketed token: quotes and parentheses, nested pairs kept inside.
-    ++p;
-    while (p < end && *p == separator_char) ++p;
-    char* first = p;
-    int depth = 1;
-    for (; p < end; ++p) {
-        if (parse_end_list(*p)) {
-            if (--depth == 0) break;
-        } else if (*p == '(') {
-            ++depth;
+        if (word.text_end == word.text_start) {
+            set_cursor(pb, text + word.start);
+            return parse_syntax_error;
         }
-    }
-    // An unclosed quote or bracket would otherwise drop the rest of the
-    // command silently (SHOW VDISK "abc listing every disk): refuse it, with
-    // the cursor on the opener. An empty pair is no token.
-    if (p >= end) return parse_syntax_error;
-    if (p == first) {
+    } else if (!word.closed) {
+        // An unclosed quote or bracket would otherwise drop the rest of the
+        // command silently (SHOW VDISK "abc listing every disk): refuse it,
+        // with the cursor on the opener.
+        set_cursor(pb, text + word.start);
+        return parse_syntax_error;
+    } else if (word.text_end == word.text_start) {
+        // An empty pair is no token.
         set_cursor(pb, start);
         return parse_token_not_found;
     }
-    ctx->token = first;
-    ctx->token_length = static_cast<uint32_t>(p - first);
-    set_cursor(pb, p + 1);
+    ctx->token = text + word.text_start;
+    ctx->token_length = static_cast<uint32_t>(word.text_end - word.text_start);
+    set_cursor(pb, text + word.end);
     return parse_ok;
 }
 
@@ -88,55 +75,25 @@ int get_token(_parseblk* pb, _parser_context* ctx) {
 void back_over_token(_parseblk* pb, const _parser_context* ctx) { set_cursor(pb, ctx->token); }
 
 int find_match(_parseblk* pb, _parser_context* ctx, const _kw_desc* table) {
-    const _kw_desc* candidate = nullptr;
-    for (const _kw_desc* entry = table;; ++entry) {
-        if (!(entry->flags & (kw_unmatchable | kw_disabled))) {
-            if (entry->flags & kw_free_text) {
-                if (candidate) break;
-                pb->string_length = ctx->token_length;
-                pb->string_value = ctx->token;
-                ctx->entry = entry;
-                return parse_ok;
-            }
-            const char* keyword = entry->text;
-            size_t keyword_length = std::strlen(keyword);
-            bool prefix = ctx->token_length <= keyword_length;
-            for (uint32_t i = 0; prefix && i < ctx->token_length; ++i)
-                prefix = std::toupper(static_cast<unsigned char>(ctx->token[i])) ==
-                         std::toupper(static_cast<unsigned char>(keyword[i]));
-            if (prefix) {
-                if (ctx->token_length == keyword_length) {
-                    ctx->entry = entry;
-                    return parse_ok;
-                }
-                if (candidate) return parse_ambiguous;
-                if (!(entry->flags & kw_full_word)) candidate = entry;
-            }
-        }
-        if (entry->flags & kw_last) break;
+    const _kw_desc* entry = nullptr;
+    int status = ss_match_keyword(table, ctx->token, ctx->token_length, &entry);
+    if (status == parse_ambiguous) return status;
+    if (status != parse_ok) {
+        back_over_token(pb, ctx);
+        return status;
     }
-    if (candidate) {
-        ctx->entry = candidate;
-        return parse_ok;
+    ctx->entry = entry;
+    if (entry->flags & kw_free_text) {
+        pb->string_length = ctx->token_length;
+        pb->string_value = ctx->token;
     }
-    back_over_token(pb, ctx);
-    return parse_syntax_error;
+    return parse_ok;
 }
 
 int proc_help_assign(_parser_context* ctx) {
-    uint32_t flags = ctx->entry->flags;
-    bool list = flags & kw_list;
     std::fputs(" = ", ss_out());
-    const char* text = "[get help at a lower level]";
-    if (flags & kw_string)
-        text = "(string enclosed in quotes)";
-    else if (flags & kw_hex)
-        text = list ? "(hexadecimal value, hexadecimal value,...)" : "(hexadecimal value)";
-    else if (flags & kw_octal)
-        text = list ? "(octal value, octal value,...)" : "(octal value)";
-    else if (flags & kw_decimal)
-        text = list ? "(decimal value, decimal value,...)" : "(decimal value)";
-    std::fputs(text, ss_out());
+    const char* text = ss_value_description(ctx->entry->flags);
+    std::fputs(*text ? text : "[get help at a lower level]", ss_out());
     return parse_help_shown;
 }
 
@@ -174,7 +131,7 @@ int cvt_stg_to_ascid(_parseblk* pb, _parser_context*) {
     }
     if (*pb->cursor != open_str_delim) {
         if (*pb->cursor == ques_char) {
-            std::fputs("\n  The only option is: (string enclosed in quotes)", ss_out());
+            std::fputs((std::string("\n  The only option is: ") + ss_value_description(kw_string)).c_str(), ss_out());
             return parse_help_shown;
         }
         set_cursor(pb, start);
@@ -288,17 +245,10 @@ int proc_cvt_flags(_parseblk* pb, _parser_context* ctx) {
     }
     bool list = flags & kw_list;
     if (ctx->token[0] == ques_char) {
-        const char* help;
-        if (flags & kw_hex)
-            help = list ? "\n  The only option is: (hexadecimal value, hexadecimal value,..."
-                        : "\n  The only option is: (hexadecimal value)";
-        else if (flags & kw_octal)
-            help = list ? "\n  The only option is: (octal value, octal value,...)"
-                        : "\n  The only option is: (octal value)";
-        else
-            help = list ? "\n  The only option is: (decimal value, decimal value,...)"
-                        : "\n  The only option is: (decimal value)";
-        std::fputs(help, ss_out());
+        std::string help = std::string("\n  The only option is: ") + ss_value_description(flags);
+        // The list form of the hexadecimal help has always ended without its ")".
+        if ((flags & kw_hex) && list) help.pop_back();
+        std::fputs(help.c_str(), ss_out());
         return parse_help_shown;
     }
     if (flags & kw_hex) return list ? hex_list_to_bin(pb, ctx) : hex_to_bin(pb, ctx);
@@ -393,4 +343,91 @@ int ss_parse(const _kw_desc* table, _parseblk* pb) {
 const char* cci_scan_for_noconflict(uint32_t name_length, const char* name, const _kw_desc* table) {
     const _kw_desc* path[max_conflict_levels];
     return recursive_noconflict(0, path, name_length, name, table);
+}
+
+bool ss_split_word(const char* text, size_t size, size_t pos, ss_word& word) {
+    while (pos < size && text[pos] == separator_char) ++pos;
+    if (pos == size) return false;
+    word = ss_word{};
+    word.start = pos;
+    if (!parse_start_list(text[pos])) {
+        size_t q = pos;
+        while (q < size && text[q] != separator_char && text[q] != assign_char) ++q;
+        word.end = word.text_end = q;
+        word.text_start = pos;
+        return true;
+    }
+    // Bracketed: quotes and parentheses, nested pairs kept inside.
+    word.bracketed = true;
+    size_t p = pos + 1;
+    while (p < size && text[p] == separator_char) ++p;
+    word.text_start = p;
+    int depth = 1;
+    for (; p < size; ++p) {
+        if (parse_end_list(text[p])) {
+            if (--depth == 0) break;
+        } else if (text[p] == '(') {
+            ++depth;
+        }
+    }
+    if (p >= size) {
+        word.closed = false;
+        word.end = word.text_end = size;
+        return true;
+    }
+    word.text_end = p;
+    word.end = p + 1;
+    return true;
+}
+
+int ss_match_keyword(const _kw_desc* table, const char* word, size_t length, const _kw_desc** found) {
+    const _kw_desc* candidate = nullptr;
+    for (const _kw_desc* entry = table;; ++entry) {
+        if (!(entry->flags & (kw_unmatchable | kw_disabled))) {
+            if (entry->flags & kw_free_text) {
+                *found = candidate ? candidate : entry;
+                return parse_ok;
+            }
+            if (ss_is_keyword_prefix(word, length, entry->text)) {
+                if (length == std::strlen(entry->text)) {
+                    *found = entry;
+                    return parse_ok;
+                }
+                if (candidate) return parse_ambiguous;
+                if (!(entry->flags & kw_full_word)) candidate = entry;
+            }
+        }
+        if (entry->flags & kw_last) break;
+    }
+    if (!candidate) return parse_syntax_error;
+    *found = candidate;
+    return parse_ok;
+}
+
+bool ss_is_keyword_prefix(const char* word, size_t length, const char* keyword) {
+    if (std::strlen(keyword) < length) return false;
+    for (size_t i = 0; i < length; ++i)
+        if (std::toupper(static_cast<unsigned char>(word[i])) != std::toupper(static_cast<unsigned char>(keyword[i])))
+            return false;
+    return true;
+}
+
+const char* ss_value_description(uint32_t flags) {
+    bool list = flags & kw_list;
+    if (flags & kw_string) return "(string enclosed in quotes)";
+    if (flags & kw_hex) return list ? "(hexadecimal value, hexadecimal value,...)" : "(hexadecimal value)";
+    if (flags & kw_octal) return list ? "(octal value, octal value,...)" : "(octal value)";
+    if (flags & kw_decimal) return list ? "(decimal value, decimal value,...)" : "(decimal value)";
+    return "";
+}
+
+const char* ss_parse_status_text(int status) {
+    switch (status) {
+    case parse_token_not_found: return "Token not found";
+    case parse_ambiguous: return "Ambiguous keyword at or before here";
+    case parse_incomplete: return "Incomplete command";
+    case parse_syntax_error: return "Syntax error at or near here";
+    case parse_no_resources: return "Insufficient resources";
+    default: return nullptr;
+    }
 }

@@ -180,28 +180,22 @@ void checker::check_line(char* line, const char* name, long line_number, int dep
                     action_messages(printed, std::strlen(ss_prompt_name(pb)),
                                     where(name, line_number).size()));
         break;
-    case parse_token_not_found:
-        report_line(name, line_number, line, -1, "Error: Token not found\n");
-        break;
-    case parse_ambiguous:
-        // TALO's caret stands one column left of the cursor here.
-        report_line(name, line_number, line, offset > 0 ? offset - 1 : 0,
-                    "Error: Ambiguous keyword at or before here\n");
-        break;
-    case parse_incomplete:
-        report_line(name, line_number, line, -1, "Error: Incomplete command\n");
-        break;
-    case parse_syntax_error:
-        report_line(name, line_number, line, offset, "Error: Syntax error at or near here\n");
-        break;
-    case parse_no_resources:
-        report_line(name, line_number, line, -1, "Error: Insufficient resources\n");
-        break;
     default: {
-        char text[80];
-        std::snprintf(text, sizeof text, "Internal error: Bad corvane_parse status = %x (hex)\n",
-                      static_cast<unsigned>(status));
-        report_line(name, line_number, line, -1, text);
+        // The caret where the command loop shows it: one column left of the
+        // cursor for an ambiguous keyword, under it for a syntax error.
+        long caret = status == parse_ambiguous ? (offset > 0 ? offset - 1 : 0)
+                     : status == parse_syntax_error ? offset
+                                                    : -1;
+        std::string message;
+        if (const char* text = ss_parse_status_text(status)) {
+            message = std::string("Error: ") + text + "\n";
+        } else {
+            char text_of_status[80];
+            std::snprintf(text_of_status, sizeof text_of_status, "Internal error: Bad corvane_parse status = %x (hex)\n",
+                          static_cast<unsigned>(status));
+            message = text_of_status;
+        }
+        report_line(name, line_number, line, caret, message);
         break;
     }
     }

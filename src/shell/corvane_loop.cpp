@@ -85,32 +85,18 @@ void ss_parse_command(_parseblk* pb, char* text, const uint32_t* delay) {
         break;
     case parse_help_shown:
         break;
-    case parse_token_not_found:
+    default: {
         ss_mark_error(pb);
-        std::fputs("\nError: Token not found", ss_out());
+        // The caret stands under the echoed command: one column left of the
+        // parser's cursor for an ambiguous keyword, under it for a syntax error.
+        if (status == parse_ambiguous) ss_print_caret(offset + prompt_length + 1);
+        if (status == parse_syntax_error) ss_print_caret(offset + prompt_length + 2);
+        if (const char* text = ss_parse_status_text(status))
+            std::fprintf(ss_out(), "\nError: %s", text);
+        else
+            std::fprintf(ss_out(), "\nInternal error: Bad corvane_parse status = %x (hex)", status);
         break;
-    case parse_ambiguous:
-        ss_mark_error(pb);
-        ss_print_caret(offset + prompt_length + 1);
-        std::fputs("\nError: Ambiguous keyword at or before here", ss_out());
-        break;
-    case parse_incomplete:
-        ss_mark_error(pb);
-        std::fputs("\nError: Incomplete command", ss_out());
-        break;
-    case parse_syntax_error:
-        ss_mark_error(pb);
-        ss_print_caret(offset + prompt_length + 2);
-        std::fputs("\nError: Syntax error at or near here", ss_out());
-        break;
-    case parse_no_resources:
-        ss_mark_error(pb);
-        std::fputs("\nError: Insufficient resources", ss_out());
-        break;
-    default:
-        ss_mark_error(pb);
-        std::fprintf(ss_out(), "\nInternal error: Bad corvane_parse status = %x (hex)", status);
-        break;
+    }
     }
     if (ss_report_interrupt()) {
         ss_mark_error(pb);

@@ -129,18 +129,15 @@ bool ss_parses_as_command(const char* text, std::string& message) {
     case parse_help_shown:
         message = "It would show help instead";
         break;
-    case parse_token_not_found:
-        message = "Token not found";
-        break;
-    case parse_ambiguous:
-        message = "Ambiguous keyword";
-        break;
     case parse_syntax_error:
+        // No echo to put a caret under: the column says where.
         message = "Syntax error at or near column " + std::to_string(parsed.column);
         break;
-    default:
-        message = "Cannot be parsed";
+    default: {
+        const char* text = ss_parse_status_text(parsed.status);
+        message = text ? text : "Cannot be parsed";
         break;
+    }
     }
     return false;
 }
