@@ -10,11 +10,6 @@
 #include "corvane_names.h"
 #include "corvane_text_cleanup.h"
 
-int ss_capture_all(_parseblk* pb) {
-    pb->state->dispatch = ss_capture_all_dispatch;
-    return 0;
-}
-
 int ss_capture_configuration_file(_parseblk* pb) {
     return ss_validate_and_copy_name(pb, &pb->state->capture_file_name);
 }

@@ -4,7 +4,6 @@
 
 #include "corvane_state.h"
 
-int ss_capture_all(_parseblk* pb);
 int ss_capture_configuration_file(_parseblk* pb);
 int ss_capture_all_dispatch(_parseblk* pb);
 int ss_capture_validation_file(_parseblk* pb);

@@ -17,7 +17,6 @@
 #include "corvane_visible.h"
 
 namespace {
-
 constexpr uint32_t reference_width = 2048;
 constexpr size_t max_file_name = 2048;
 
@@ -145,11 +144,6 @@ ss_reference_next take_command(ss_line_pieces& reader, const std::string& first,
 }  // namespace
 
 int ss_ar_reg_create(_parseblk* pb) { return refuse_when_running(pb, ss_dr_reg_create); }
-
-int ss_ar_reg_create_exit(_parseblk* pb) {
-    pb->state->dispatch = ss_dr_reg_create_exit;
-    return 0;
-}
 
 int ss_ar_reg_filename(_parseblk* pb) { return refuse_when_running(pb, ss_dr_reg_filename); }
 

@@ -8,7 +8,6 @@
 
 int ss_ar_reg_create(_parseblk* pb);
 int ss_dr_reg_create(_parseblk* pb);
-int ss_ar_reg_create_exit(_parseblk* pb);
 int ss_dr_reg_create_exit(_parseblk* pb);
 int ss_ar_reg_filename(_parseblk* pb);
 int ss_dr_reg_filename(_parseblk* pb);

@@ -29,16 +29,6 @@ int ss_select_cell_name(_parseblk* pb) {
     return 0;
 }
 
-int ss_show_cell(_parseblk* pb) {
-    pb->state->dispatch = ss_show_cell_dispatch;
-    return 0;
-}
-
-int ss_add_cell_defaults(_parseblk* pb) {
-    pb->state->dispatch = ss_add_cell_dispatch;
-    return 0;
-}
-
 int ss_add_cell_name(_parseblk* pb) {
     ss_replace_soap_sentence_count(pb, "Name", pb->string_value, pb->string_length);
     return ss_valid_characters(pb, pb->string_value, pb->string_length);
@@ -75,16 +65,6 @@ int ss_add_cell_SparePolicy_double(_parseblk* pb) {
     return 0;
 }
 
-int ss_set_cell(_parseblk* pb) {
-    pb->state->dispatch = ss_set_cell_dispatch;
-    return 0;
-}
-
-int ss_delete_cell(_parseblk* pb) {
-    pb->state->dispatch = ss_delete_cell_dispatch;
-    return 0;
-}
-
 int ss_select_cell_dispatch(_parseblk* pb) {
     session_state* s = pb->state;
     _object_info* system = ss_object_update_and_find(pb, kind_system, s->object_name ? s->object_name : "");
@@ -96,8 +76,6 @@ int ss_select_cell_dispatch(_parseblk* pb) {
     s->cell_id = id;
     return 0;
 }
-
-int ss_show_cell_dispatch(_parseblk* pb) { return ss_generic_show(pb, kind_system); }
 
 int ss_set_cell_dispatch(_parseblk* pb) {
     session_state* s = pb->state;

@@ -7,10 +7,6 @@
 int ss_select_cell_name(_parseblk* pb);
 int ss_select_cell_dispatch(_parseblk* pb);
 
-int ss_show_cell(_parseblk* pb);
-int ss_show_cell_dispatch(_parseblk* pb);
-
-int ss_add_cell_defaults(_parseblk* pb);
 int ss_add_cell_name(_parseblk* pb);
 int ss_add_cell_DeviceCount(_parseblk* pb);
 int ss_add_cell_disktype_nearonline(_parseblk* pb);
@@ -20,8 +16,6 @@ int ss_add_cell_SparePolicy_single(_parseblk* pb);
 int ss_add_cell_SparePolicy_double(_parseblk* pb);
 int ss_add_cell_dispatch(_parseblk* pb);
 
-int ss_set_cell(_parseblk* pb);
 int ss_set_cell_dispatch(_parseblk* pb);
 
-int ss_delete_cell(_parseblk* pb);
 int ss_delete_cell_dispatch(_parseblk* pb);

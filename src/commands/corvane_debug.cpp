@@ -15,19 +15,9 @@ constexpr char build_date[] = "Jul 14 2004";
 constexpr char build_time[] = "18:05:28";
 }  // namespace
 
-int ss_ar_debug(_parseblk* pb) {
-    pb->state->dispatch = ss_dr_null_dispatch;
-    return 0;
-}
-
 int ss_ar_debug_are_you_sure(_parseblk*) {
     int answer = ss_are_you_sure("\nThis is a test of the \"Are you sure\" capability of TALO");
     std::fputs(answer == 0 ? "\nA SUCCESS was returned" : "\nA FAILURE was returned", ss_out());
-    return 0;
-}
-
-int ss_ar_debug_debug(_parseblk* pb) {
-    pb->state->dispatch = ss_ar_debug_debug_dispatch;
     return 0;
 }
 

@@ -11,7 +11,6 @@
 #include "corvane_visible.h"
 
 namespace {
-
 constexpr int error_text_size = 2048;
 
 // The manager as the library asks it: on the usual ports, the bare host;
@@ -80,11 +79,6 @@ constexpr std::string_view no_summary_prefix = "Error:";
 
 }  // namespace
 
-int ss_ar_emversion(_parseblk* pb) {
-    pb->state->dispatch = ss_dr_emversion;
-    return 0;
-}
-
 int ss_dr_emversion(_parseblk* pb) {
     session_state* s = pb->state;
     if (ss_check_manager_set(pb) != 0) return 1;
@@ -95,11 +89,6 @@ int ss_dr_emversion(_parseblk* pb) {
     if (code != 0) return report_library_failure(code);
     std::fprintf(ss_out(), "\nElement manager information (at %s)\n  Version: %s\n  Build: %s", s->manager_name,
                  ss_visible(version).c_str(), ss_visible(build).c_str());
-    return 0;
-}
-
-int ss_ar_rediscover(_parseblk* pb) {
-    pb->state->dispatch = ss_dr_rediscover;
     return 0;
 }
 
@@ -118,17 +107,7 @@ int ss_dr_rediscover(_parseblk* pb) {
     return code == 0 ? 0 : report_library_failure(code);
 }
 
-int ss_ar_exercisestartall(_parseblk* pb) {
-    pb->state->dispatch = ss_dr_exercisestartall;
-    return 0;
-}
-
 int ss_dr_exercisestartall(_parseblk* pb) { return ss_check_cell_set(pb) != 0 ? 1 : start_exerciser(pb, ""); }
-
-int ss_ar_exercisestart(_parseblk* pb) {
-    pb->state->dispatch = ss_dr_exercisestart;
-    return 0;
-}
 
 int ss_dr_exercisestart(_parseblk* pb) {
     // string_value points into the command text, which the dispatch still sees.
@@ -141,11 +120,6 @@ int ss_dr_exercisestart(_parseblk* pb) {
     return start_exerciser(pb, disks);
 }
 
-int ss_ar_exercisestop(_parseblk* pb) {
-    pb->state->dispatch = ss_dr_exercisestop;
-    return 0;
-}
-
 int ss_dr_exercisestop(_parseblk* pb) {
     session_state* s = pb->state;
     if (ss_check_cell_set(pb) != 0) return 1;
@@ -153,11 +127,6 @@ int ss_dr_exercisestop(_parseblk* pb) {
     int code = ss_client().stop_dkex(manager_host(s).c_str(), or_empty(s->user_name), or_empty(s->user_password),
                                      s->cell_id, &message);
     return finish_exerciser_request(code, message);
-}
-
-int ss_ar_exercisesummary(_parseblk* pb) {
-    pb->state->dispatch = ss_dr_exercisesummary;
-    return 0;
 }
 
 int ss_dr_exercisesummary(_parseblk* pb) {

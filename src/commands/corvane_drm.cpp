@@ -104,16 +104,6 @@ int ss_set_dr_group(_parseblk* pb) {
     return 0;
 }
 
-int ss_show_dr_group(_parseblk* pb) {
-    pb->state->dispatch = ss_show_dr_group_dispatch;
-    return 0;
-}
-
-int ss_delete_dr_group(_parseblk* pb) {
-    pb->state->dispatch = ss_delete_dr_group_dispatch;
-    return 0;
-}
-
 int ss_add_dr_group_dispatch(_parseblk* pb) {
     session_state* s = pb->state;
     if (ss_check_new_name(pb) != 0 || ss_check_cell_set(pb) != 0) return 1;
@@ -156,8 +146,6 @@ int ss_set_dr_group_dispatch(_parseblk* pb) {
     return ss_set_storage_dispatch(pb);
 }
 
-int ss_delete_dr_group_dispatch(_parseblk* pb) { return ss_delete_object(pb, kind_dr_group); }
-int ss_show_dr_group_dispatch(_parseblk* pb) { return ss_generic_show(pb, kind_dr_group); }
 
 // Option words.
 

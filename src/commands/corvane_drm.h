@@ -19,10 +19,6 @@ int ss_add_dr_group_defaults(_parseblk* pb);
 int ss_add_dr_group_dispatch(_parseblk* pb);
 int ss_set_dr_group(_parseblk* pb);
 int ss_set_dr_group_dispatch(_parseblk* pb);
-int ss_show_dr_group(_parseblk* pb);
-int ss_show_dr_group_dispatch(_parseblk* pb);
-int ss_delete_dr_group(_parseblk* pb);
-int ss_delete_dr_group_dispatch(_parseblk* pb);
 
 // Option words.
 int ss_drcomment_V3(_parseblk* pb);

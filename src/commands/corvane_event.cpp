@@ -7,21 +7,6 @@
 #include "corvane_kinds.h"
 #include "corvane_seams.h"
 
-int ss_show_disk_event(_parseblk* pb) {
-    pb->state->dispatch = ss_show_disk_event_dispatch;
-    return 0;
-}
-
-int ss_show_management_event(_parseblk* pb) {
-    pb->state->dispatch = ss_show_man_event_dispatch;
-    return 0;
-}
-
-int ss_show_time(_parseblk* pb) {
-    pb->state->dispatch = ss_show_time_dispatch;
-    return 0;
-}
-
 // The local time in ctime form without its line end, on standard output.
 int ss_show_time_dispatch(_parseblk*) {
     time_t now = ss_time_now();
@@ -38,5 +23,3 @@ int ss_show_time_dispatch(_parseblk*) {
     return 0;
 }
 
-int ss_show_disk_event_dispatch(_parseblk* pb) { return ss_generic_show(pb, kind_disk_event); }
-int ss_show_man_event_dispatch(_parseblk* pb) { return ss_generic_show(pb, kind_management_event); }

@@ -3,9 +3,4 @@
 
 #include "corvane_state.h"
 
-int ss_show_disk_event(_parseblk* pb);
-int ss_show_disk_event_dispatch(_parseblk* pb);
-int ss_show_management_event(_parseblk* pb);
-int ss_show_man_event_dispatch(_parseblk* pb);
-int ss_show_time(_parseblk* pb);
 int ss_show_time_dispatch(_parseblk* pb);

@@ -14,26 +14,6 @@ constexpr uint32_t min_occupancy_alarm = 1;
 constexpr uint32_t max_occupancy_alarm = 100;
 }  // namespace
 
-int ss_add_group_defaults(_parseblk* pb) {
-    pb->state->dispatch = ss_add_group_dispatch;
-    return 0;
-}
-
-int ss_set_group(_parseblk* pb) {
-    pb->state->dispatch = ss_set_group_dispatch;
-    return 0;
-}
-
-int ss_show_group(_parseblk* pb) {
-    pb->state->dispatch = ss_show_group_dispatch;
-    return 0;
-}
-
-int ss_delete_group(_parseblk* pb) {
-    pb->state->dispatch = ss_delete_group_dispatch;
-    return 0;
-}
-
 int ss_add_group_dispatch(_parseblk* pb) {
     session_state* s = pb->state;
     if (ss_check_new_name(pb) != 0 || ss_check_cell_set(pb) != 0) return 1;
@@ -49,8 +29,6 @@ int ss_set_group_dispatch(_parseblk* pb) {
     return ss_set_object(pb, kind_disk_group);
 }
 
-int ss_delete_group_dispatch(_parseblk* pb) { return ss_delete_object(pb, kind_disk_group); }
-int ss_show_group_dispatch(_parseblk* pb) { return ss_generic_show(pb, kind_disk_group); }
 
 // Option words.
 

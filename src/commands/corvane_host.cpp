@@ -30,26 +30,6 @@ int ss_add_host_defaults(_parseblk* pb) {
     return queue_mode(pb, "0");
 }
 
-int ss_set_host(_parseblk* pb) {
-    pb->state->dispatch = ss_set_host_dispatch;
-    return 0;
-}
-
-int ss_show_host(_parseblk* pb) {
-    pb->state->dispatch = ss_show_host_dispatch;
-    return 0;
-}
-
-int ss_delete_host(_parseblk* pb) {
-    pb->state->dispatch = ss_delete_host_dispatch;
-    return 0;
-}
-
-int ss_show_world_wide_name(_parseblk* pb) {
-    pb->state->dispatch = ss_show_world_wide_name_dispatch;
-    return 0;
-}
-
 int ss_add_host_dispatch(_parseblk* pb) {
     session_state* s = pb->state;
     if (ss_check_new_name(pb) != 0 || ss_check_cell_set(pb) != 0) return 1;
@@ -57,10 +37,6 @@ int ss_add_host_dispatch(_parseblk* pb) {
     return ss_send_cell_request(pb, "Create", fenn_objects[kind_host]);
 }
 
-int ss_set_host_dispatch(_parseblk* pb) { return ss_set_object(pb, kind_host); }
-int ss_delete_host_dispatch(_parseblk* pb) { return ss_delete_object(pb, kind_host); }
-int ss_show_host_dispatch(_parseblk* pb) { return ss_generic_show(pb, kind_host); }
-int ss_show_world_wide_name_dispatch(_parseblk* pb) { return ss_generic_show(pb, kind_world_wide_name); }
 
 // Option words. Addresses and world wide names go out as typed: the server
 // owns their rules.

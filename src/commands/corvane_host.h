@@ -6,14 +6,6 @@
 
 int ss_add_host_defaults(_parseblk* pb);
 int ss_add_host_dispatch(_parseblk* pb);
-int ss_set_host(_parseblk* pb);
-int ss_set_host_dispatch(_parseblk* pb);
-int ss_show_host(_parseblk* pb);
-int ss_show_host_dispatch(_parseblk* pb);
-int ss_delete_host(_parseblk* pb);
-int ss_delete_host_dispatch(_parseblk* pb);
-int ss_show_world_wide_name(_parseblk* pb);
-int ss_show_world_wide_name_dispatch(_parseblk* pb);
 
 // Option words.
 int ss_add_ip_addr(_parseblk* pb);

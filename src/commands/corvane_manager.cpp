@@ -28,11 +28,6 @@ int ss_select_manager_password(_parseblk* pb) {
     return 0;
 }
 
-int ss_show_manager(_parseblk* pb) {
-    pb->state->dispatch = ss_show_manager_dispatch;
-    return 0;
-}
-
 int ss_select_manager_dispatch(_parseblk* pb) {
     session_state* s = pb->state;
     if (!s->user_name) {

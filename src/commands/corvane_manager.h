@@ -9,5 +9,4 @@ int ss_select_manager_username(_parseblk* pb);
 int ss_select_manager_password(_parseblk* pb);
 int ss_select_manager_dispatch(_parseblk* pb);
 
-int ss_show_manager(_parseblk* pb);
 int ss_show_manager_dispatch(_parseblk* pb);

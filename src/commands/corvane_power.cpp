@@ -5,11 +5,6 @@
 #include "corvane_kinds.h"
 #include "corvane_sentence.h"
 
-int ss_show_power(_parseblk* pb) {
-    pb->state->dispatch = ss_show_power_dispatch;
-    return 0;
-}
-
 // RESTART and SHUTDOWN are one request to the power object; the command word
 // decides its Restart value.
 int ss_restart(_parseblk* pb) {
@@ -36,4 +31,3 @@ int ss_noall_peers(_parseblk* pb) {
 
 // No confirmation: the operator names the controller and the command word.
 int ss_set_power_dispatch(_parseblk* pb) { return ss_set_object(pb, kind_power); }
-int ss_show_power_dispatch(_parseblk* pb) { return ss_generic_show(pb, kind_power); }

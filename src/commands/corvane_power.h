@@ -3,8 +3,6 @@
 
 #include "corvane_state.h"
 
-int ss_show_power(_parseblk* pb);
-int ss_show_power_dispatch(_parseblk* pb);
 int ss_restart(_parseblk* pb);
 int ss_shutdown(_parseblk* pb);
 int ss_all_peers(_parseblk* pb);

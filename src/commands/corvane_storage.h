@@ -6,15 +6,11 @@
 
 int ss_add_storage_defaults(_parseblk* pb);
 int ss_add_storage_dispatch(_parseblk* pb);
-int ss_add_snapshot_defaults(_parseblk* pb);
 int ss_snapshot_storage_dispatch(_parseblk* pb);
 int ss_add_clone_defaults(_parseblk* pb);
 int ss_clone_storage_dispatch(_parseblk* pb);
 
-int ss_set_storage(_parseblk* pb);
 int ss_set_storage_dispatch(_parseblk* pb);
-int ss_show_storage(_parseblk* pb);
-int ss_show_storage_dispatch(_parseblk* pb);
 int ss_delete_storage(_parseblk* pb);
 int ss_delete_storage_dispatch(_parseblk* pb);
 

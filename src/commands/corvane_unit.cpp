@@ -8,21 +8,6 @@
 #include "corvane_names.h"
 #include "corvane_sentence.h"
 
-int ss_add_unit_defaults(_parseblk* pb) {
-    pb->state->dispatch = ss_add_unit_dispatch;
-    return 0;
-}
-
-int ss_show_unit(_parseblk* pb) {
-    pb->state->dispatch = ss_show_unit_dispatch;
-    return 0;
-}
-
-int ss_delete_unit(_parseblk* pb) {
-    pb->state->dispatch = ss_delete_unit_dispatch;
-    return 0;
-}
-
 // A LUN presents one virtual disk to one host: both are named, both resolved.
 int ss_add_unit_dispatch(_parseblk* pb) {
     session_state* s = pb->state;
@@ -40,8 +25,6 @@ int ss_add_unit_dispatch(_parseblk* pb) {
     return ss_send_cell_request(pb, "Create", fenn_objects[kind_lun]);
 }
 
-int ss_delete_unit_dispatch(_parseblk* pb) { return ss_delete_object(pb, kind_lun); }
-int ss_show_unit_dispatch(_parseblk* pb) { return ss_generic_show(pb, kind_lun); }
 
 // The LUN goes out as typed (the parser has already refused non-digits); it
 // also names the new object.

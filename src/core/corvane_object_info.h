@@ -23,6 +23,7 @@ enum ss_object_kind : int {
     kind_world_wide_name = 14,
     kind_power = 15,
     kind_dr_group = 16,
+    kind_count,  // one past the last kind: every table indexed by kind has this many rows
 };
 
 struct _object_info {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "corvane_object_info.h"
 #include "corvane_output.h"
 
 struct _object_info;
@@ -51,7 +52,7 @@ enum : int {
     input_invoke_line = 3,
 };
 
-constexpr int ss_object_kinds = 17;
+constexpr int ss_object_kinds = kind_count;
 constexpr size_t ss_soap_buffer_size = 30000;
 constexpr int ss_max_numbers = 20;
 

@@ -7,12 +7,15 @@
 #include "corvane_configuration.h"
 #include "corvane_debug.h"
 #include "corvane_disk.h"
+#include "corvane_dispatch.h"
 #include "corvane_drm.h"
 #include "corvane_event.h"
 #include "corvane_file.h"
 #include "corvane_folder.h"
+#include "corvane_generic.h"
 #include "corvane_group.h"
 #include "corvane_host.h"
+#include "corvane_kinds.h"
 #include "corvane_kwt_form.h"
 #include "corvane_kwt_text.h"
 #include "corvane_manager.h"
@@ -30,14 +33,14 @@ using namespace kwt_form;
 const _kw_desc Corvane_kwt[] = {
     kw(ss_text_add, none, nullptr, kwt_add),
     kw(ss_text_capture, none, nullptr, kwt_capture),
-    kw(ss_text_debug, hidden | full_word, ss_ar_debug, kwt_debug),
+    run(ss_text_debug, hidden | full_word, ss_dr_null_dispatch, kwt_debug),
     kw(ss_text_delete, none, nullptr, kwt_delete),
-    kw(ss_text_emversion, none, ss_ar_emversion, nullptr),
+    run(ss_text_emversion, none, ss_dr_emversion, nullptr),
     kw(ss_text_exercise_disk, none, nullptr, kwt_exercisedisk),
-    kw(ss_text_exit, none, ss_ar_exit, nullptr),
+    run(ss_text_exit, none, ss_dr_exit, nullptr),
     kw(ss_text_file, none, nullptr, kwt_file),
-    kw(ss_text_help, none, ss_help, nullptr),
-    kw(ss_text_rediscover, none, ss_ar_rediscover, nullptr),
+    run(ss_text_help, none, ss_dr_help_dispatch, nullptr),
+    run(ss_text_rediscover, none, ss_dr_rediscover, nullptr),
     kw(ss_text_regression, hidden, nullptr, kwt_regression),
     kw(ss_text_restart, none, ss_restart, kwt_shutdown_restart),
     kw(ss_text_select, none, nullptr, kwt_select),
@@ -49,7 +52,7 @@ const _kw_desc Corvane_kwt[] = {
 // CAPTURE
 
 const _kw_desc kwt_capture[] = {
-    kw(ss_text_configuration, none, ss_capture_all, kwt_capture_filename),
+    run(ss_text_configuration, none, ss_capture_all_dispatch, kwt_capture_filename),
     kw(ss_text_validate, last, nullptr, kwt_capture_validate_filename),
 };
 
@@ -67,7 +70,7 @@ const _kw_desc kwt_capture_validate_filename[] = {
 const _kw_desc kwt_debug[] = {
     kw(ss_text_are_you_sure, hidden | full_word, ss_ar_debug_are_you_sure, kwt_debug),
     kw(ss_text_fenn_flags, assign | hidden | full_word, nullptr, kwt_debug_fenn_flags),
-    kw(ss_text_debug, hidden | full_word, ss_ar_debug_debug, kwt_debug),
+    run(ss_text_debug, hidden | full_word, ss_ar_debug_debug_dispatch, kwt_debug),
     kw(ss_text_dump, hidden | full_word, ss_ar_debug_dump, kwt_debug),
     kw(ss_text_nodump, hidden | full_word, ss_ar_debug_nodump, kwt_debug),
     kw(ss_text_information, hidden | full_word | last, ss_ar_debug_information, kwt_debug),
@@ -80,15 +83,15 @@ const _kw_desc kwt_debug_fenn_flags[] = {
 // DELETE
 
 const _kw_desc kwt_delete[] = {
-    kw(ss_text_cell, hidden, ss_delete_cell, kwt_del_cell_name),
-    kw(ss_text_disk_group, none, ss_delete_group, kwt_del_group_name),
-    kw(ss_text_dr_group, none, ss_delete_dr_group, dr_delete_dr_group_name),
-    kw(ss_text_folder, none, ss_delete_folder, kwt_del_folder_name),
-    kw(ss_text_group, hidden, ss_delete_group, kwt_del_group_name),
-    kw(ss_text_host, none, ss_delete_host, kwt_del_host_name),
-    kw(ss_text_lun, none, ss_delete_unit, kwt_del_unit_number),
+    run(ss_text_cell, hidden, ss_delete_cell_dispatch, kwt_del_cell_name),
+    run(ss_text_disk_group, none, ss_delete_of<kind_disk_group>, kwt_del_group_name),
+    run(ss_text_dr_group, none, ss_delete_of<kind_dr_group>, dr_delete_dr_group_name),
+    run(ss_text_folder, none, ss_delete_of<kind_folder>, kwt_del_folder_name),
+    run(ss_text_group, hidden, ss_delete_of<kind_disk_group>, kwt_del_group_name),
+    run(ss_text_host, none, ss_delete_of<kind_host>, kwt_del_host_name),
+    run(ss_text_lun, none, ss_delete_of<kind_lun>, kwt_del_unit_number),
     kw(ss_text_storage, hidden, ss_delete_storage, kwt_del_storage_name),
-    kw(ss_text_system, none, ss_delete_cell, kwt_del_cell_name),
+    run(ss_text_system, none, ss_delete_cell_dispatch, kwt_del_cell_name),
     kw(ss_text_vdisk, last, ss_delete_storage, kwt_del_storage_name),
 };
 
@@ -129,19 +132,19 @@ const _kw_desc kwt_del_storage_name_options[] = {
 
 const _kw_desc kwt_exercisedisk[] = {
     kw(ss_text_start, none, nullptr, kwt_exercisedisk_start),
-    kw(ss_text_stop, none, ss_ar_exercisestop, nullptr),
-    kw(ss_text_summary, last, ss_ar_exercisesummary, nullptr),
+    run(ss_text_stop, none, ss_dr_exercisestop, nullptr),
+    run(ss_text_summary, last, ss_dr_exercisesummary, nullptr),
 };
 
 const _kw_desc kwt_exercisedisk_start[] = {
-    kw(ss_text_all, none, ss_ar_exercisestartall, nullptr),
-    kw(ss_desc_disk_list, free_text | last, ss_ar_exercisestart, nullptr),
+    run(ss_text_all, none, ss_dr_exercisestartall, nullptr),
+    run(ss_desc_disk_list, free_text | last, ss_dr_exercisestart, nullptr),
 };
 
 // FILE
 
 const _kw_desc kwt_file[] = {
-    kw(ss_desc_filename, free_text | last, ss_ar_filename, nullptr),
+    run(ss_desc_filename, free_text | last, ss_dr_filename, nullptr),
 };
 
 // REGRESSION (hidden)
@@ -152,7 +155,7 @@ const _kw_desc kwt_regression[] = {
 };
 
 const _kw_desc kwt_regression_create_file[] = {
-    kw(ss_text_exit, none, ss_ar_reg_create_exit, nullptr),
+    run(ss_text_exit, none, ss_dr_reg_create_exit, nullptr),
     kw(ss_desc_regression_create, free_text | last, ss_ar_reg_create, nullptr),
 };
 
@@ -203,25 +206,25 @@ const _kw_desc kwt_select_manager_username[] = {
 // SHOW: DISK_EVENT, MANAGEMENT_EVENT and TIME are hidden and only in full.
 
 const _kw_desc kwt_show[] = {
-    kw(ss_text_cell, hidden, ss_show_cell, kwt_show_name),
-    kw(ss_text_disk, none, ss_show_disk, kwt_show_name),
-    kw(ss_text_disk_event, hidden | full_word, ss_show_disk_event, kwt_show_name),
-    kw(ss_text_disk_group, none, ss_show_group, kwt_show_name),
-    kw(ss_text_dr_group, none, ss_show_dr_group, dr_show_dr_group_name),
-    kw(ss_text_folder, none, ss_show_folder, kwt_show_name),
-    kw(ss_text_group, hidden, ss_show_group, kwt_show_name),
-    kw(ss_text_host, none, ss_show_host, kwt_show_name),
-    kw(ss_text_lun, none, ss_show_unit, kwt_show_name),
-    kw(ss_text_management_event, hidden | full_word, ss_show_management_event, nullptr),
-    kw(ss_text_manager, none, ss_show_manager, kwt_show_name),
-    kw(ss_text_monitor, none, ss_show_monitor, kwt_show_name),
-    kw(ss_text_options, none, ss_show_options, nullptr),
-    kw(ss_text_power, none, ss_show_power, kwt_show_name),
-    kw(ss_text_storage, hidden, ss_show_storage, kwt_show_name),
-    kw(ss_text_system, none, ss_show_cell, kwt_show_name),
-    kw(ss_text_time, hidden | full_word, ss_show_time, nullptr),
-    kw(ss_text_vdisk, none, ss_show_storage, kwt_show_name),
-    kw(ss_text_world_wide_name, last, ss_show_world_wide_name, nullptr),
+    run(ss_text_cell, hidden, ss_show_of<kind_system>, kwt_show_name),
+    run(ss_text_disk, none, ss_show_of<kind_disk>, kwt_show_name),
+    run(ss_text_disk_event, hidden | full_word, ss_show_of<kind_disk_event>, kwt_show_name),
+    run(ss_text_disk_group, none, ss_show_of<kind_disk_group>, kwt_show_name),
+    run(ss_text_dr_group, none, ss_show_of<kind_dr_group>, dr_show_dr_group_name),
+    run(ss_text_folder, none, ss_show_of<kind_folder>, kwt_show_name),
+    run(ss_text_group, hidden, ss_show_of<kind_disk_group>, kwt_show_name),
+    run(ss_text_host, none, ss_show_of<kind_host>, kwt_show_name),
+    run(ss_text_lun, none, ss_show_of<kind_lun>, kwt_show_name),
+    run(ss_text_management_event, hidden | full_word, ss_show_of<kind_management_event>, nullptr),
+    run(ss_text_manager, none, ss_show_manager_dispatch, kwt_show_name),
+    run(ss_text_monitor, none, ss_show_of<kind_monitor>, kwt_show_name),
+    run(ss_text_options, none, ss_option_display_dispatch, nullptr),
+    run(ss_text_power, none, ss_show_of<kind_power>, kwt_show_name),
+    run(ss_text_storage, hidden, ss_show_of<kind_vdisk>, kwt_show_name),
+    run(ss_text_system, none, ss_show_of<kind_system>, kwt_show_name),
+    run(ss_text_time, hidden | full_word, ss_show_time_dispatch, nullptr),
+    run(ss_text_vdisk, none, ss_show_of<kind_vdisk>, kwt_show_name),
+    run(ss_text_world_wide_name, last, ss_show_of<kind_world_wide_name>, nullptr),
 };
 
 // A name that a keyword here abbreviates is taken as that keyword.

@@ -3,8 +3,10 @@
 #include "corvane_cell.h"
 #include "corvane_drm.h"
 #include "corvane_folder.h"
+#include "corvane_generic.h"
 #include "corvane_group.h"
 #include "corvane_host.h"
+#include "corvane_kinds.h"
 #include "corvane_kwt.h"
 #include "corvane_kwt_form.h"
 #include "corvane_kwt_text.h"
@@ -16,17 +18,17 @@
 using namespace kwt_form;
 
 const _kw_desc kwt_add[] = {
-    kw(ss_text_cell, hidden, ss_add_cell_defaults, kwt_add_cell_name),
+    run(ss_text_cell, hidden, ss_add_cell_dispatch, kwt_add_cell_name),
     kw(ss_text_copy, none, ss_add_clone_defaults, kwt_clone),
-    kw(ss_text_disk_group, none, ss_add_group_defaults, kwt_add_group_name),
+    run(ss_text_disk_group, none, ss_add_group_dispatch, kwt_add_group_name),
     kw(ss_text_dr_group, none, ss_add_dr_group_defaults, dr_add_dr_group_name),
-    kw(ss_text_folder, none, ss_add_folder_defaults, kwt_add_folder_name),
-    kw(ss_text_group, hidden, ss_add_group_defaults, kwt_add_group_name),
+    run(ss_text_folder, none, ss_add_folder_dispatch, kwt_add_folder_name),
+    run(ss_text_group, hidden, ss_add_group_dispatch, kwt_add_group_name),
     kw(ss_text_host, none, ss_add_host_defaults, kwt_add_host_name),
-    kw(ss_text_lun, none, ss_add_unit_defaults, kwt_add_unit_name),
-    kw(ss_text_snapshot, none, ss_add_snapshot_defaults, kwt_snapshot),
+    run(ss_text_lun, none, ss_add_unit_dispatch, kwt_add_unit_name),
+    run(ss_text_snapshot, none, ss_snapshot_storage_dispatch, kwt_snapshot),
     kw(ss_text_storage, hidden, ss_add_storage_defaults, kwt_add_storage_name),
-    kw(ss_text_system, none, ss_add_cell_defaults, kwt_add_cell_name),
+    run(ss_text_system, none, ss_add_cell_dispatch, kwt_add_cell_name),
     kw(ss_text_vdisk, last, ss_add_storage_defaults, kwt_add_storage_name),
 };
 

@@ -5,9 +5,14 @@
 #include "corvane_parse.h"
 
 namespace kwt_form {
-
 constexpr _kw_desc kw(const char* text, uint32_t flags, ss_routine action, const _kw_desc* next) {
-    return _kw_desc{flags, 0, action, next, text};
+    return _kw_desc{flags, 0, action, next, text, nullptr};
+}
+
+// A row that chooses the command's dispatch routine and does nothing else
+// while the line is parsed: SHOW HOST runs ss_show_host_dispatch.
+constexpr _kw_desc run(const char* text, uint32_t flags, ss_routine dispatch, const _kw_desc* next) {
+    return _kw_desc{flags, 0, nullptr, next, text, dispatch};
 }
 
 constexpr uint32_t none = 0;

@@ -4,8 +4,10 @@
 #include "corvane_disk.h"
 #include "corvane_drm.h"
 #include "corvane_folder.h"
+#include "corvane_generic.h"
 #include "corvane_group.h"
 #include "corvane_host.h"
+#include "corvane_kinds.h"
 #include "corvane_kwt.h"
 #include "corvane_kwt_form.h"
 #include "corvane_kwt_text.h"
@@ -18,18 +20,18 @@
 using namespace kwt_form;
 
 const _kw_desc kwt_set[] = {
-    kw(ss_text_cell, hidden, ss_set_cell, kwt_set_cell_name),
-    kw(ss_text_disk, none, ss_set_disk, kwt_set_name),
-    kw(ss_text_disk_group, none, ss_set_group, kwt_set_group_name),
+    run(ss_text_cell, hidden, ss_set_cell_dispatch, kwt_set_cell_name),
+    run(ss_text_disk, none, ss_set_of<kind_disk>, kwt_set_name),
+    run(ss_text_disk_group, none, ss_set_group_dispatch, kwt_set_group_name),
     kw(ss_text_dr_group, none, ss_set_dr_group, dr_set_dr_group_name),
-    kw(ss_text_folder, none, ss_set_folder, kwt_set_name),
-    kw(ss_text_group, hidden, ss_set_group, kwt_set_group_name),
-    kw(ss_text_host, none, ss_set_host, kwt_set_host_name),
-    kw(ss_text_monitor, none, ss_set_monitor, kwt_set_name),
+    run(ss_text_folder, none, ss_set_of<kind_folder>, kwt_set_name),
+    run(ss_text_group, hidden, ss_set_group_dispatch, kwt_set_group_name),
+    run(ss_text_host, none, ss_set_of<kind_host>, kwt_set_host_name),
+    run(ss_text_monitor, none, ss_set_of<kind_monitor>, kwt_set_name),
     kw(ss_text_options, none, ss_set_options, kwt_set_options),
-    kw(ss_text_storage, hidden, ss_set_storage, kwt_set_storage_name),
-    kw(ss_text_system, none, ss_set_cell, kwt_set_cell_name),
-    kw(ss_text_vdisk, last, ss_set_storage, kwt_set_storage_name),
+    run(ss_text_storage, hidden, ss_set_storage_dispatch, kwt_set_storage_name),
+    run(ss_text_system, none, ss_set_cell_dispatch, kwt_set_cell_name),
+    run(ss_text_vdisk, last, ss_set_storage_dispatch, kwt_set_storage_name),
 };
 
 // SET SYSTEM

@@ -44,19 +44,27 @@ const _kw_desc* match(const _kw_desc* table, const std::string& token) {
 
 // The keyword right before a name position says which kind of object it
 // names; the action routines behind these keywords pick the same kind.
+struct named {
+    const char* keyword;
+    ss_object_kind kind;
+};
+constexpr named kinds_named[] = {
+    {ss_text_system, kind_system},   {ss_text_cell, kind_system},       {ss_text_disk, kind_disk},
+    {ss_text_disk_group, kind_disk_group}, {ss_text_group, kind_disk_group}, {ss_text_dr_group, kind_dr_group},
+    {ss_text_folder, kind_folder},   {ss_text_host, kind_host},         {ss_text_lun, kind_lun},
+    {ss_text_monitor, kind_monitor}, {ss_text_power, kind_power},       {ss_text_vdisk, kind_vdisk},
+    {ss_text_storage, kind_vdisk},   {ss_text_restart, kind_power},     {ss_text_shutdown, kind_power},
+};
+// Every kind a keyword names is one the object list can hold.
+constexpr bool all_kinds_listed() {
+    for (const named& n : kinds_named)
+        if (n.kind <= kind_all || n.kind >= kind_count) return false;
+    return true;
+}
+static_assert(all_kinds_listed());
+
 int kind_named_by(const char* keyword) {
-    struct named {
-        const char* keyword;
-        int kind;
-    };
-    static const named kinds[] = {
-        {ss_text_system, kind_system},   {ss_text_cell, kind_system},       {ss_text_disk, kind_disk},
-        {ss_text_disk_group, kind_disk_group}, {ss_text_group, kind_disk_group}, {ss_text_dr_group, kind_dr_group},
-        {ss_text_folder, kind_folder},   {ss_text_host, kind_host},         {ss_text_lun, kind_lun},
-        {ss_text_monitor, kind_monitor}, {ss_text_power, kind_power},       {ss_text_vdisk, kind_vdisk},
-        {ss_text_storage, kind_vdisk},   {ss_text_restart, kind_power},     {ss_text_shutdown, kind_power},
-    };
-    for (const named& n : kinds)
+    for (const named& n : kinds_named)
         if (keyword == n.keyword) return n.kind;
     return -1;
 }

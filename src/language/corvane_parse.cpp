@@ -6,7 +6,6 @@
 #include <string>
 
 namespace {
-
 // Character classes of the command language.
 constexpr char separator_char = ' ';
 constexpr char assign_char = '=';
@@ -320,6 +319,7 @@ int ss_parse(const _kw_desc* table, _parseblk* pb) {
         status = proc_cvt_flags(pb, &ctx);
         if (status != parse_ok) return status;
 
+        if (ctx.entry->dispatch) pb->state->dispatch = ctx.entry->dispatch;
         if (ctx.entry->action) {
             status = ctx.entry->action(pb);
             if (status != 0) return status;

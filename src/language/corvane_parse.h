@@ -29,6 +29,9 @@ struct _kw_desc {
     ss_routine action;
     const _kw_desc* next;
     const char* text;
+    // The command's dispatch routine, chosen when the entry matches (as an
+    // action routine that only chose it would); null: the entry chooses none.
+    ss_routine dispatch = nullptr;
 };
 
 struct _parser_context {

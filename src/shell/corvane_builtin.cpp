@@ -15,18 +15,8 @@ const char ss_help_text[] =
     "    VRAID0\n    VRAID1\n    VRAID5\n";
 }  // namespace
 
-int ss_ar_exit(_parseblk* pb) {
-    pb->state->dispatch = ss_dr_exit;
-    return 0;
-}
-
 int ss_dr_exit(_parseblk* pb) {
     pb->state->session_flags |= exit_requested;
-    return 0;
-}
-
-int ss_help(_parseblk* pb) {
-    pb->state->dispatch = ss_dr_help_dispatch;
     return 0;
 }
 

@@ -50,11 +50,6 @@ void ss_commands_from_file(FILE* file, _parseblk* pb) {
     s->session_flags &= ~exit_requested;
 }
 
-int ss_ar_filename(_parseblk* pb) {
-    pb->state->dispatch = ss_dr_filename;
-    return 0;
-}
-
 int ss_dr_filename(_parseblk* pb) {
     if (pb->string_length > ss_max_line) {
         std::fprintf(ss_out(), "\nError: Filename too long, limit %u characters", unsigned{ss_max_line});

@@ -6,5 +6,4 @@
 #include "corvane_state.h"
 
 void ss_commands_from_file(FILE* file, _parseblk* pb);
-int ss_ar_filename(_parseblk* pb);
 int ss_dr_filename(_parseblk* pb);

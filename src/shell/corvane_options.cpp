@@ -3,7 +3,6 @@
 #include <cstdio>
 
 namespace {
-
 int chosen(_parseblk* pb) {
     pb->state->dispatch = ss_option_dispatch;
     return 0;
@@ -78,11 +77,6 @@ int ss_option_safe_delete(_parseblk* pb) {
 int ss_option_nosafe_delete(_parseblk* pb) {
     pb->state->staged_options.safe_delete = 0;
     return chosen(pb);
-}
-
-int ss_show_options(_parseblk* pb) {
-    pb->state->dispatch = ss_option_display_dispatch;
-    return 0;
 }
 
 int ss_option_dispatch(_parseblk* pb) {

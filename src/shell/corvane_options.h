@@ -15,7 +15,6 @@ int ss_option_command_delay(_parseblk* pb);
 int ss_option_nocommand_delay(_parseblk* pb);
 int ss_option_safe_delete(_parseblk* pb);
 int ss_option_nosafe_delete(_parseblk* pb);
-int ss_show_options(_parseblk* pb);
 
 int ss_option_dispatch(_parseblk* pb);
 int ss_option_display_dispatch(_parseblk* pb);

@@ -2,6 +2,7 @@
 // apply the safety rules of destructive deletes, send one request, check it.
 #pragma once
 
+#include "corvane_catalogue.h"
 #include "corvane_state.h"
 
 int ss_delete_object(_parseblk* pb, int kind);
@@ -22,3 +23,18 @@ int ss_send_cell_request(_parseblk* pb, const char* operation, const char* type)
 // The same with one more sentence queued after ElementID, so written before it.
 int ss_send_cell_request(_parseblk* pb, const char* operation, const char* type, const char* name,
                          const char* value);
+
+// The generic show, set and delete of one kind as dispatch routines, for
+// the keyword tables (SHOW HOST runs ss_show_of<kind_host>).
+template <int kind>
+int ss_show_of(_parseblk* pb) {
+    return ss_generic_show(pb, kind);
+}
+template <int kind>
+int ss_set_of(_parseblk* pb) {
+    return ss_set_object(pb, kind);
+}
+template <int kind>
+int ss_delete_of(_parseblk* pb) {
+    return ss_delete_object(pb, kind);
+}

@@ -15,3 +15,9 @@ const char* const fenn_objects[] = {
     "SystemEvents", "TerminationEvents", "WorldWideNames", "Power",
     "drmgroup",     "",
 };
+
+// A kind added to the enumeration without its two names, or a name without
+// its kind, does not compile: each table holds exactly one row per kind and
+// its closing empty string (the header's sizes say so too).
+static_assert(sizeof objects / sizeof objects[0] == kind_count + 1);
+static_assert(sizeof fenn_objects / sizeof fenn_objects[0] == kind_count + 1);

@@ -4,6 +4,6 @@
 
 #include "corvane_object_info.h"  // the kind numbers
 
-// Both tables end with an empty string.
-extern const char* const objects[];
-extern const char* const fenn_objects[];
+// Both tables have a row per kind, then an empty string.
+extern const char* const objects[kind_count + 1];
+extern const char* const fenn_objects[kind_count + 1];

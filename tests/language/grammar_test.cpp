@@ -15,8 +15,10 @@
 #include "corvane_event.h"
 #include "corvane_file.h"
 #include "corvane_folder.h"
+#include "corvane_generic.h"
 #include "corvane_group.h"
 #include "corvane_host.h"
+#include "corvane_kinds.h"
 #include "corvane_manager.h"
 #include "corvane_monitor.h"
 #include "corvane_options.h"
@@ -28,7 +30,6 @@
 #include "grammar_fixture.h"
 
 namespace {
-
 struct DispatchCase {
     const char* line;
     ss_routine dispatch;
@@ -56,12 +57,12 @@ TEST_F(GrammarTest, EveryCommandSelectsItsDispatchRoutine) {
         {"DEBUG DEBUG", ss_ar_debug_debug_dispatch},
         {"DELETE SYSTEM s", ss_delete_cell_dispatch},
         {"DELETE CELL s", ss_delete_cell_dispatch},
-        {"DELETE DISK_GROUP g", ss_delete_group_dispatch},
-        {"DELETE GROUP g", ss_delete_group_dispatch},
-        {"DELETE DR_GROUP d", ss_delete_dr_group_dispatch},
-        {"DELETE FOLDER f", ss_delete_folder_dispatch},
-        {"DELETE HOST h", ss_delete_host_dispatch},
-        {"DELETE LUN 12", ss_delete_unit_dispatch},
+        {"DELETE DISK_GROUP g", ss_delete_of<kind_disk_group>},
+        {"DELETE GROUP g", ss_delete_of<kind_disk_group>},
+        {"DELETE DR_GROUP d", ss_delete_of<kind_dr_group>},
+        {"DELETE FOLDER f", ss_delete_of<kind_folder>},
+        {"DELETE HOST h", ss_delete_of<kind_host>},
+        {"DELETE LUN 12", ss_delete_of<kind_lun>},
         {"DELETE VDISK v NOWAIT_FOR_COMPLETION", ss_delete_storage_dispatch},
         {"DELETE STORAGE v", ss_delete_storage_dispatch},
         {"EMVERSION", ss_dr_emversion},
@@ -83,37 +84,37 @@ TEST_F(GrammarTest, EveryCommandSelectsItsDispatchRoutine) {
         {"SELECT CELL s", ss_select_cell_dispatch},
         {"SET SYSTEM s NAME=t", ss_set_cell_dispatch},
         {"SET CELL s CONSOLE_LUN_ID=3", ss_set_cell_dispatch},
-        {"SET DISK d COMMENT=\"c\"", ss_set_disk_dispatch},
+        {"SET DISK d COMMENT=\"c\"", ss_set_of<kind_disk>},
         {"SET DISK_GROUP g SPARE_POLICY=NONE ADD=2", ss_set_group_dispatch},
         {"SET GROUP g DELETE=\\Disk1", ss_set_group_dispatch},
         {"SET DR_GROUP d ADD_VDISK=v DESTINATION_VDISK_NAME=w", ss_set_dr_group_dispatch},
-        {"SET FOLDER f NAME=g", ss_set_folder_dispatch},
-        {"SET HOST h ADD_WORLD_WIDE_NAME=5000-1fe1", ss_set_host_dispatch},
-        {"SET MONITOR m COMMENT=\"c\"", ss_set_monitor_dispatch},
+        {"SET FOLDER f NAME=g", ss_set_of<kind_folder>},
+        {"SET HOST h ADD_WORLD_WIDE_NAME=5000-1fe1", ss_set_of<kind_host>},
+        {"SET MONITOR m COMMENT=\"c\"", ss_set_of<kind_monitor>},
         {"SET OPTIONS NORETRIES", ss_option_dispatch},
         {"SET VDISK v SIZE=20", ss_set_storage_dispatch},
         {"SET STORAGE v NOWRITE_PROTECT", ss_set_storage_dispatch},
-        {"SHOW SYSTEM", ss_show_cell_dispatch},
-        {"SHOW CELL s", ss_show_cell_dispatch},
-        {"SHOW DISK FULL", ss_show_disk_dispatch},
-        {"SHOW DISK_EVENT", ss_show_disk_event_dispatch},
-        {"SHOW DISK_GROUP g", ss_show_group_dispatch},
-        {"SHOW GROUP", ss_show_group_dispatch},
-        {"SHOW DR_GROUP NOFULL", ss_show_dr_group_dispatch},
-        {"SHOW FOLDER", ss_show_folder_dispatch},
-        {"SHOW HOST h", ss_show_host_dispatch},
-        {"SHOW LUN", ss_show_unit_dispatch},
-        {"SHOW MANAGEMENT_EVENT", ss_show_man_event_dispatch},
+        {"SHOW SYSTEM", ss_show_of<kind_system>},
+        {"SHOW CELL s", ss_show_of<kind_system>},
+        {"SHOW DISK FULL", ss_show_of<kind_disk>},
+        {"SHOW DISK_EVENT", ss_show_of<kind_disk_event>},
+        {"SHOW DISK_GROUP g", ss_show_of<kind_disk_group>},
+        {"SHOW GROUP", ss_show_of<kind_disk_group>},
+        {"SHOW DR_GROUP NOFULL", ss_show_of<kind_dr_group>},
+        {"SHOW FOLDER", ss_show_of<kind_folder>},
+        {"SHOW HOST h", ss_show_of<kind_host>},
+        {"SHOW LUN", ss_show_of<kind_lun>},
+        {"SHOW MANAGEMENT_EVENT", ss_show_of<kind_management_event>},
         {"SHOW MANAGER", ss_show_manager_dispatch},
-        {"SHOW MONITOR", ss_show_monitor_dispatch},
+        {"SHOW MONITOR", ss_show_of<kind_monitor>},
         {"SHOW OPTIONS", ss_option_display_dispatch},
-        {"SHOW POWER", ss_show_power_dispatch},
+        {"SHOW POWER", ss_show_of<kind_power>},
         {"SHOW TIME", ss_show_time_dispatch},
-        {"SHOW VDISK", ss_show_storage_dispatch},
-        {"SHOW STORAGE v", ss_show_storage_dispatch},
-        {"SHOW WORLD_WIDE_NAME", ss_show_world_wide_name_dispatch},
+        {"SHOW VDISK", ss_show_of<kind_vdisk>},
+        {"SHOW STORAGE v", ss_show_of<kind_vdisk>},
+        {"SHOW WORLD_WIDE_NAME", ss_show_of<kind_world_wide_name>},
         // Abbreviations and any case.
-        {"sho vd f", ss_show_storage_dispatch},
+        {"sho vd f", ss_show_of<kind_vdisk>},
         {"sel sy s", ss_select_cell_dispatch},
         {"ad vd v si=1", ss_add_storage_dispatch},
         // Paths that stop before any selecting routine keep the preset one.
