@@ -15,6 +15,7 @@
 #include "corvane_open_file.h"
 #include "corvane_seams.h"
 #include "corvane_text_cleanup.h"
+#include "corvane_version.h"
 
 const char* const step_names[ss_capture_step_count] = {"Step1A", "Step1B", "Step1C", "Step2", "Step3"};
 
@@ -281,7 +282,7 @@ int ss_open_config_file(_parseblk* pb, int step) {
     if (write_comment(("Manager: " + comment_text(s->manager_name)).c_str()) ||
         write_comment(("System: " + comment_text(s->cell_name)).c_str()))
         return 1;
-    std::snprintf(line, sizeof line, "TALO Build %s for DORN Version %s", "7", "3.2");
+    std::snprintf(line, sizeof line, "TALO Build %s for DORN Version %s", ss_build_number, ss_interface_version);
     return write_comment("") || write_comment(line) || write_comment("");
 }
 

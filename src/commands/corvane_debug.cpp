@@ -7,10 +7,11 @@
 #include "corvane_exchange.h"
 #include "corvane_names.h"
 #include "corvane_seams.h"
+#include "corvane_version.h"
 
 namespace {
-constexpr char build_number[] = "7";
-constexpr char build_version[] = "3.2";
+const char* const build_number = ss_build_number;
+const char* const build_version = ss_interface_version;
 constexpr char build_date[] = "Jul 14 2004";
 constexpr char build_time[] = "18:05:28";
 }  // namespace

@@ -12,10 +12,11 @@
 #include "corvane_seams.h"
 #include "corvane_session.h"
 #include "corvane_state.h"
+#include "corvane_version.h"
 
 namespace {
-const char build_number[] = "7";
-const char build_version[] = "3.2";
+const char* const build_number = ss_build_number;
+const char* const build_version = ss_interface_version;
 
 const char usage_text[] =
     "Usage: talo [COMMAND ...]\n"

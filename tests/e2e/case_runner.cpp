@@ -74,8 +74,9 @@
 // drops that line's feed. Bytes are exact, with placeholders for what an
 // editor would lose or the run decides: @SP@ (a space; a blank at the end of
 // a line must be written so), @TAB@, @CR@, @xHH@ (any byte), @AT@ ("@" where
-// a placeholder would be read), @ADDR@ (the simulator's address); "@SP*40@"
-// repeats. A text line starting "#>" is written "@x23@>". The same
+// a placeholder would be read), @ADDR@ (the simulator's address), @BANNER@
+// (the banner talo prints first: "TALO Build 7 for veltra quillon dorn 3.2"
+// for this build, so a new version edits no case); "@SP*40@" repeats. A text line starting "#>" is written "@x23@>". The same
 // placeholders work in one-line values.
 #include <sys/stat.h>
 #include <sys/sysmacros.h>

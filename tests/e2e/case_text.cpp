@@ -3,9 +3,18 @@
 #include <cctype>
 #include <cstdio>
 
+#include "corvane_version.h"
+
 namespace e2e {
 
 namespace {
+
+// The banner talo prints first, of this build: @BANNER@.
+const std::string& banner() {
+    static const std::string text =
+        std::string("TALO Build ") + ss_build_number + " for veltra quillon dorn " + ss_interface_version;
+    return text;
+}
 
 // The placeholder starting at `text[at]`, if one does: its length, with
 // the bytes it stands for in `bytes` (@ADDR@ as the marker itself).
@@ -28,6 +37,8 @@ std::size_t placeholder(std::string_view text, std::size_t at, const std::string
     std::string one;
     if (body == "ADDR")
         one = address;
+    else if (body == "BANNER")
+        one = banner();
     else if (body == "SP")
         one = " ";
     else if (body == "TAB")
@@ -99,6 +110,11 @@ std::string as_section(std::string_view bytes, const std::string& address) {
             if (!address.empty() && line.substr(at).starts_with(address)) {
                 text += "@ADDR@";
                 at += address.size();
+                continue;
+            }
+            if (line.substr(at).starts_with(banner())) {
+                text += "@BANNER@";
+                at += banner().size();
                 continue;
             }
             char c = line[at];
