@@ -324,8 +324,8 @@ int configure_power(_parseblk* pb, int index) {
     if (index > 1) {
         std::fputs("\nError: Number of expected controllers exceeded", ss_out());
         ss_abandon_config_file();
-        // The reply in hand is the client library's, not tracked memory:
-        // the program's end would leave it behind.
+        // The reply of the command itself is the client library's, not
+        // tracked memory (the reads' replies go with the fatal end).
         ss_release_request_mem(pb);
         ss_fatal_exit();
     }

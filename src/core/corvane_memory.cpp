@@ -152,7 +152,14 @@ void ss_leak_trim() {
 size_t ss_leak_count() { return g_count; }
 size_t ss_leak_capacity() { return g_capacity; }
 
+namespace {
+void (*g_fatal_cleanup)() = nullptr;
+}
+
+void ss_set_fatal_cleanup(void (*cleanup)()) { g_fatal_cleanup = cleanup; }
+
 void ss_fatal_exit() {
+    if (g_fatal_cleanup) g_fatal_cleanup();
     ss_leak_test();
     std::fputs("\n\nPress return to exit", ss_out());
     std::fflush(ss_out());

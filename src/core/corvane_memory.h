@@ -22,6 +22,9 @@ void ss_leak_trim();  // gives back tracker space that no longer holds blocks
 // The fatal end shared by every "cannot go on" path: release all tracked
 // memory, ask for Return, exit with status 1. Callers print their message.
 [[noreturn]] void ss_fatal_exit();
+// What a layer above must release before the fatal end empties the tracker
+// (the replies in hand, which hold untracked texts); one routine.
+void ss_set_fatal_cleanup(void (*cleanup)());
 
 // Keeps memory released by one command for the next instead of giving it back
 // to the system (called once at start-up).

@@ -66,6 +66,11 @@ struct _parseblk {
     uint32_t string_length;
     char* string_value;  // points into the command text, not terminated
     session_state* state;
+    // When set, told of every entry the parser matches, with the value it
+    // took for it (null when none): how a reader of scripts learns what a
+    // line says in the language's own terms, without running it.
+    void (*observe)(void* context, const struct _kw_desc* entry, const char* value, uint32_t length);
+    void* observe_context;
 };
 
 using ss_routine = int (*)(_parseblk*);

@@ -8,10 +8,13 @@
 
 class ss_reply {
 public:
-    ss_reply() = default;
-    explicit ss_reply(_token_info* tree) : tree_(tree) {}
-    ~ss_reply() { ss_deallocate_tokens(tree_); }
-    ss_reply(ss_reply&& other) noexcept : tree_(std::exchange(other.tree_, nullptr)) {}
+    ss_reply() { enter(); }
+    explicit ss_reply(_token_info* tree) : tree_(tree) { enter(); }
+    ~ss_reply() {
+        leave();
+        ss_deallocate_tokens(tree_);
+    }
+    ss_reply(ss_reply&& other) noexcept : tree_(std::exchange(other.tree_, nullptr)) { enter(); }
     ss_reply& operator=(ss_reply&& other) noexcept {
         if (this != &other) {
             ss_deallocate_tokens(tree_);
@@ -25,6 +28,12 @@ public:
     explicit operator bool() const { return tree_ != nullptr; }
     _token_info* tokens() const { return tree_; }
 
+    // The program's fatal end unwinds nothing: every reply still owned is
+    // released then, and its owner left empty.
+    static void release_all();
+
 private:
+    void enter();
+    void leave();
     _token_info* tree_ = nullptr;
 };

@@ -291,6 +291,18 @@ const char* recursive_noconflict(int depth, const _kw_desc** path, uint32_t name
     return nullptr;
 }
 
+// The value the entry took: a quoted string or free text as the parse
+// block holds it, a number as its token; none for a plain keyword.
+void tell_observer(_parseblk* pb, const _parser_context& ctx) {
+    uint32_t flags = ctx.entry->flags;
+    if (flags & (kw_string | kw_free_text))
+        pb->observe(pb->observe_context, ctx.entry, pb->string_value, pb->string_length);
+    else if (flags & (kw_hex | kw_octal | kw_decimal))
+        pb->observe(pb->observe_context, ctx.entry, ctx.token, ctx.token_length);
+    else
+        pb->observe(pb->observe_context, ctx.entry, nullptr, 0);
+}
+
 }  // namespace
 
 int ss_parse(const _kw_desc* table, _parseblk* pb) {
@@ -318,6 +330,7 @@ int ss_parse(const _kw_desc* table, _parseblk* pb) {
         }
         status = proc_cvt_flags(pb, &ctx);
         if (status != parse_ok) return status;
+        if (pb->observe) tell_observer(pb, ctx);
 
         if (ctx.entry->dispatch) pb->state->dispatch = ctx.entry->dispatch;
         if (ctx.entry->action) {

@@ -82,6 +82,11 @@ ss_scratch_parse ss_parse_in_scratch(const char* text) {
     FILE* caller_in = ss_input_stream();
     if (nothing) ss_set_input_stream(nothing);
     ss_scratch_parse outcome;
+    pb.observe_context = &outcome.words;
+    pb.observe = [](void* context, const _kw_desc* entry, const char* value, uint32_t length) {
+        static_cast<std::vector<ss_scratch_parse::word>*>(context)->push_back(
+            {entry, value != nullptr, value ? std::string(value, length) : std::string()});
+    };
     {
         ss_output_switch collecting(collected ? collected : ss_out());
         outcome.status = ss_parse(Corvane_kwt, &pb);
@@ -92,6 +97,7 @@ ss_scratch_parse ss_parse_in_scratch(const char* text) {
     outcome.said = printed ? printed : "";
     std::free(printed);
     outcome.complete = outcome.status == parse_ok && state->dispatch != ss_incomplete_command;
+    outcome.dispatch = state->dispatch;
     outcome.gives_password = state->user_password != nullptr;
     outcome.column = static_cast<long>(pb.cursor - pb.command_start) + 1;
     release_working(&pb);

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "corvane_parse.h"
 
 #include "corvane_state.h"
 
@@ -34,6 +37,14 @@ struct ss_scratch_parse {
     bool gives_password = false;  // the parse reached a password value
     long column = 0;              // where the parse stopped, from 1
     std::string said;             // what the action routines printed
+    ss_routine dispatch = nullptr;  // the command's dispatch routine, when it chose one
+    // Every entry the parse matched, in order, with the value it took.
+    struct word {
+        const _kw_desc* entry;
+        bool has_value;
+        std::string value;
+    };
+    std::vector<word> words;
 };
 ss_scratch_parse ss_parse_in_scratch(const char* text);
 // Whether a line parses as one complete command; false with the parser's

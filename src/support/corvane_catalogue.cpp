@@ -55,7 +55,7 @@ ss_reply ss_read_selected(_parseblk* pb, int kind, const char* id) { return ss_r
 int ss_tokens_to_objects(_parseblk* pb, int kind, _token_info* root, _object_info** list) {
     if (!list) ss_release_objects(pb, kind);
     if (!root) return 0;
-    ss_object_appender appender(pb, kind, list, root);
+    ss_object_appender appender(pb, kind, list);
     for (_token_info* row = root->sub; row; row = row->sub) {
         const char* name = nullptr;
         const char* id = nullptr;

@@ -41,8 +41,8 @@ struct ss_object_appender::index {
     _object_info** tail = nullptr;
 };
 
-ss_object_appender::ss_object_appender(_parseblk* pb, int kind, _object_info** list, _token_info* reading)
-    : pb_(pb), kind_(kind), index_(new index), reading_(reading) {
+ss_object_appender::ss_object_appender(_parseblk* pb, int kind, _object_info** list)
+    : pb_(pb), kind_(kind), index_(new index) {
     _object_info** link = list ? list : &pb->state->object_list;
     for (; *link; link = &(*link)->next)
         if ((*link)->kind == kind) index_->positions[(*link)->name].push_back(index_->count++);
@@ -58,9 +58,8 @@ void ss_object_appender::add(const char* name, const char* id) {
     entry->id = ss_copy_string(id);
     if (!*name) {
         report_empty_name(entry);
-        // The reply being read (and this walk's index) are not tracked
-        // memory: release them before the program ends.
-        ss_deallocate_tokens(reading_);
+        // This walk's index is not tracked memory: it goes before the
+        // program ends (the reply being read goes with the fatal end).
         ss_release_request_mem(pb_);
         delete index_;
         index_ = nullptr;

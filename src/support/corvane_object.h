@@ -7,7 +7,6 @@
 #include "corvane_object_info.h"
 
 struct _parseblk;
-struct _token_info;
 
 // Appends an entry; a name that equals one already listed gets a "{n}" suffix.
 // An empty name ends the program.
@@ -29,12 +28,10 @@ void ss_release_list(_object_info*& list);
 
 // Adds many entries of one kind in O(1) each (the list walk and the name
 // comparisons of ss_add_object are replaced by an index of this kind's names),
-// to the session's list or, given `list`, to one of the caller's. `reading`,
-// the reply the names come from, is released should an empty name end the
-// program.
+// to the session's list or, given `list`, to one of the caller's.
 class ss_object_appender {
 public:
-    ss_object_appender(_parseblk* pb, int kind, _object_info** list = nullptr, _token_info* reading = nullptr);
+    ss_object_appender(_parseblk* pb, int kind, _object_info** list = nullptr);
     ~ss_object_appender();
     ss_object_appender(const ss_object_appender&) = delete;
     ss_object_appender& operator=(const ss_object_appender&) = delete;
@@ -45,5 +42,4 @@ private:
     _parseblk* pb_;
     int kind_;
     index* index_;
-    _token_info* reading_;
 };
