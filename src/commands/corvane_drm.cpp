@@ -42,7 +42,6 @@ int must_be_specified(const char* word) {
     return 1;
 }
 
-const char ss_module[] = "corvane_drm";
 
 // Resolves a disk group of another system, read on that system; queues
 // `destdiskgroupid` (plain or version 3) on success.
