@@ -42,7 +42,6 @@ int must_be_specified(const char* word) {
     return 1;
 }
 
-
 // Resolves a disk group of another system, read on that system; queues
 // `destdiskgroupid` (plain or version 3) on success.
 int queue_remote_group(_parseblk* pb, const char* system_id, const char* group, bool v3) {
@@ -144,7 +143,6 @@ int ss_set_dr_group_dispatch(_parseblk* pb) {
     if (result != 0) return 1;
     return ss_set_storage_dispatch(pb);
 }
-
 
 // Option words.
 
