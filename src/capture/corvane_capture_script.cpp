@@ -238,6 +238,14 @@ char* ss_generate_capture_filename(_parseblk* pb, int step) {
     return file_name;
 }
 
+std::string ss_step_file_name(const std::string& capture_name, int step) {
+    size_t slash = capture_name.rfind('/');
+    size_t base = slash == std::string::npos ? 0 : slash + 1;
+    size_t dot = capture_name.find('.', base);
+    size_t head = dot == std::string::npos ? capture_name.size() : dot;
+    return capture_name.substr(0, head) + "_" + step_names[step] + capture_name.substr(head);
+}
+
 int ss_open_config_file(_parseblk* pb, int step) {
     session_state* s = pb->state;
     ss_capture_script& cs = config_script;

@@ -42,6 +42,9 @@ void ss_set_capture_extension(session_state* s);
 int ss_write_script(const char* text, size_t length);
 
 char* ss_generate_capture_filename(_parseblk* pb, int step);
+// The name of a capture's step file: the name split before the first "."
+// of its last path component ("lynx.txt", step 0: "lynx_Step1A.txt").
+std::string ss_step_file_name(const std::string& capture_name, int step);
 int ss_open_config_file(_parseblk* pb, int step);
 int ss_close_config_file(_parseblk* pb, int status, int step);
 int ss_do_edc();

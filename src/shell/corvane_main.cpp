@@ -9,6 +9,7 @@
 #include "corvane_loop.h"
 #include "corvane_regression.h"
 #include "corvane_memory.h"
+#include "corvane_plan.h"
 #include "corvane_seams.h"
 #include "corvane_session.h"
 #include "corvane_state.h"
@@ -21,6 +22,7 @@ const char* const build_version = ss_interface_version;
 const char usage_text[] =
     "Usage: talo [COMMAND ...]\n"
     "       talo --check FILE ...\n"
+    "       talo --diff OLD NEW\n"
     "       talo --help | -h | --version\n"
     "\n"
     "TALO runs storage-array commands from three sources:\n"
@@ -34,6 +36,11 @@ const char usage_text[] =
     "                       files their FILE lines name, and report each faulty\n"
     "                       line as FILE:LINE; nothing is sent. Exit status 1\n"
     "                       when a line is faulty, 0 when all are clean\n"
+    "  --diff OLD NEW       the change plan between two captures (step files, or\n"
+    "                       the names the captures were given: a.txt stands for\n"
+    "                       a_Step1A.txt ... a_Step3.txt): each object added (+),\n"
+    "                       removed (-) or changed (~, each option old -> new).\n"
+    "                       Exit status 0 identical, 1 different, 2 trouble\n"
     "  --help, -h           this text\n"
     "  --version            the build\n"
     "\n"
@@ -60,6 +67,10 @@ int program_option(const char* argument) {
         std::fprintf(stderr, "talo: --check needs one or more command files\n\n%s", usage_text);
         return 2;
     }
+    if (std::strcmp(argument, "--diff") == 0) {
+        std::fprintf(stderr, "talo: --diff needs two captures: OLD NEW\n\n%s", usage_text);
+        return 2;
+    }
     if (std::strncmp(argument, "--", 2) == 0) {
         std::fprintf(stderr, "talo: unknown option %s\n\n%s", argument, usage_text);
         return 2;
@@ -84,6 +95,13 @@ int ss_main(int argc, char** argv) {
     ss_tune_allocator();
     std::set_new_handler(out_of_memory);
     if (argc > 2 && std::strcmp(argv[1], "--check") == 0) return ss_check_main(argc - 2, argv + 2);
+    if (argc > 2 && std::strcmp(argv[1], "--diff") == 0) {
+        // The scripts are parsed in a session's records, and nothing is sent.
+        _parseblk* pb = ss_session_create();
+        int status = ss_diff_main(argc - 2, argv + 2);
+        ss_session_destroy(pb);
+        return status;
+    }
     _parseblk* pb = ss_session_create();
 
     EMClientAPITNGSetBlockMode(1);

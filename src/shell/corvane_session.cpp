@@ -110,6 +110,12 @@ ss_scratch_parse ss_parse_in_scratch(const char* text) {
 bool ss_parses_as_command(const char* text, std::string& message) {
     ss_scratch_parse parsed = ss_parse_in_scratch(text);
     if (parsed.complete) return true;
+    message = ss_scratch_message(parsed);
+    return false;
+}
+
+std::string ss_scratch_message(const ss_scratch_parse& parsed) {
+    std::string message;
     switch (parsed.status) {
     case parse_ok:
     case parse_incomplete:
@@ -145,7 +151,7 @@ bool ss_parses_as_command(const char* text, std::string& message) {
         break;
     }
     }
-    return false;
+    return message;
 }
 
 void ss_session_destroy(_parseblk* pb) {

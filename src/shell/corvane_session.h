@@ -50,6 +50,9 @@ ss_scratch_parse ss_parse_in_scratch(const char* text);
 // Whether a line parses as one complete command; false with the parser's
 // message otherwise.
 bool ss_parses_as_command(const char* text, std::string& message);
+// The parser's message for a scratch parse that did not make one complete
+// command (without "Error: ").
+std::string ss_scratch_message(const ss_scratch_parse& parsed);
 
 // At the end: releases the working and the session memory and the two
 // records, then everything still tracked.
