@@ -6,6 +6,7 @@
 
 #include "EMClientAPIDebug.h"
 #include "EMClientAPIErrors.h"
+#include "EMClientAPIReadOnly.h"
 #include "EMClientAPIRetrieval.h"
 #include "EMClientAPISeams.h"
 #include "EMClientAPISecurity.h"
@@ -134,6 +135,7 @@ int EMClientAPIPerformRequest(EMClientAPIXMLBuffer& request, EMClientAPIXMLBuffe
 }
 
 int EMClientAPITransfers(EMClientAPIXMLBuffer& request, EMClientAPIXMLBuffer& response, int retryArg) {
+    if (int rc = EMClientAPICheckReadOnly(TextOf(request))) return rc;
     EMClientAPIXMLBuffer original(request);
     EMClientAPILogAt(1, " ** Original received request from application ->", &request);
     if (int rc = request.Validate()) return rc;

@@ -52,6 +52,7 @@ constexpr ErrorEntry kErrors[] = {
      "Cannot replace the previous debug output file; the debug output file was emptied instead."},
     {1001, "EMCLIENTAPITNG_REPLYTOOLARGE_ERROR", "The server's reply is larger than the accepted maximum of 256 MB."},
     {1002, "EMCLIENTAPITNG_SERVERREFUSED_ERROR", "The server refused the request."},
+    {1003, "EMCLIENTAPITNG_READONLY_ERROR", "The session is read only: a request that would change the array was not sent."},
 };
 
 const ErrorEntry* find_entry(int code) {

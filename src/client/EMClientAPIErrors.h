@@ -35,6 +35,8 @@ constexpr int EMCLIENTAPI_ROTATEDEBUGFILE_ERROR = 404;
 constexpr int EMCLIENTAPITNG_REPLYTOOLARGE_ERROR = 1001;
 // The server answered a request with a non-zero status: it refused it.
 constexpr int EMCLIENTAPITNG_SERVERREFUSED_ERROR = 1002;
+// Read-only is on and the request would change the array: it was not sent.
+constexpr int EMCLIENTAPITNG_READONLY_ERROR = 1003;
 // The largest reply accepted on either port, in bytes (256 MiB); larger
 // ones end in EMCLIENTAPITNG_REPLYTOOLARGE_ERROR.
 constexpr int EMClientAPIMaxReplyBytes = 256 * 1024 * 1024;

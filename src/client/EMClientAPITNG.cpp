@@ -6,6 +6,7 @@
 
 #include "EMClientAPI.h"
 #include "EMClientAPIAuth.h"
+#include "EMClientAPIReadOnly.h"
 #include "EMClientAPISeams.h"
 #include "EMClientAPISocketPool.h"
 
@@ -65,6 +66,7 @@ constexpr const char* kBodyEnd = "</xmlPayload>\n</m:executeTextTransport>\n</so
 int EMClientAPITNGRunSequence(const char* request, int retries, EMClientAPIXMLBuffer& reply,
                               const std::function<int(const char*)>& legacy, bool& handedOver) {
     handedOver = false;
+    if (int rc = EMClientAPICheckReadOnly(request)) return rc;
     EMClientAPIXMLBuffer buffer(request);
     bool legacyTried = false;
     if (buffer.GetServerPort() == "2301") {
