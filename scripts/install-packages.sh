@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages TALO needs that this machine lacks.
-#   scripts/install-packages.sh demo   what `make demo` needs (compiler, CMake, OpenSSL)
+#   scripts/install-packages.sh demo   what `make demo` needs (compiler, CMake, OpenSSL, nlohmann-json)
 #   scripts/install-packages.sh test   that and what `make test` needs besides
 # Run as root (or through sudo); packages already installed are left alone.
 set -euo pipefail
 
-demo_packages=(make cmake g++ libssl-dev)
+demo_packages=(make cmake g++ libssl-dev nlohmann-json3-dev)
 # Ninja only speeds builds up; clang builds the fuzzers and the clang build,
 # its runtime library holds libFuzzer; curl talks to talo-sim in its tests.
 # libedit-dev (found through pkg-config) gives talo line editing at the

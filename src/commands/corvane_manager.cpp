@@ -1,16 +1,35 @@
 #include "corvane_manager.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "corvane_catalogue.h"
 #include "corvane_memory.h"
 #include "corvane_names.h"
 #include "corvane_selection.h"
+#include "corvane_visible.h"
 
 namespace {
 constexpr char default_manager_port[] = ":12301";
+
+struct stand_in {
+    std::string address, user, password;
+};
+std::optional<stand_in> manager_stand_in;
+
+void replace_text(char*& field, const std::string& value) {
+    ss_release_text(field);
+    field = ss_copy_string(value.c_str());
+}
 }  // namespace
+
+void ss_set_manager_stand_in(const char* address, const char* user, const char* password) {
+    if (address)
+        manager_stand_in = stand_in{address, user ? user : "", password ? password : ""};
+    else
+        manager_stand_in.reset();
+}
 
 int ss_select_manager_name(_parseblk* pb) {
     ss_validate_and_copy_name(pb, &pb->state->object_name);
@@ -30,6 +49,13 @@ int ss_select_manager_password(_parseblk* pb) {
 
 int ss_select_manager_dispatch(_parseblk* pb) {
     session_state* s = pb->state;
+    if (manager_stand_in) {
+        std::fprintf(ss_out(), "\nRehearsal: the copy stands in for %s",
+                     ss_visible(s->object_name ? s->object_name : "").c_str());
+        replace_text(s->object_name, manager_stand_in->address);
+        replace_text(s->user_name, manager_stand_in->user);
+        replace_text(s->user_password, manager_stand_in->password);
+    }
     if (!s->user_name) {
         std::fputs("\nError: Username must be specified on SELECT MANAGER", ss_out());
         return 1;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "corvane_line.h"
 #include "corvane_loop.h"
@@ -14,7 +15,11 @@ namespace {
 // A file that names itself would otherwise nest until the stack runs out.
 constexpr int max_file_nesting = 32;
 int file_nesting = 0;
+// One entry per file running, the innermost last.
+std::vector<ss_file_position> positions;
 }  // namespace
+
+const ss_file_position* ss_current_file_position() { return positions.empty() ? nullptr : &positions.back(); }
 
 void ss_commands_from_file(FILE* file, _parseblk* pb) {
     session_state* s = pb->state;
@@ -24,6 +29,7 @@ void ss_commands_from_file(FILE* file, _parseblk* pb) {
     while (!(s->session_flags & (exit_requested | stopped_on_error | stopped_by_interrupt))) {
         errno = 0;
         int count = ss_read_line(file, line);
+        if (!positions.empty()) ++positions.back().line;
         if (count < 0) {
             if (!std::feof(file)) {
                 std::fprintf(ss_out(), "\nError: Input stream error:\n       %s", std::strerror(errno));
@@ -74,7 +80,9 @@ int ss_dr_filename(_parseblk* pb) {
     int caller_source = input_source;
     input_source = input_command_file;
     ++file_nesting;
+    positions.push_back({name, 0});
     ss_commands_from_file(file, pb);
+    positions.pop_back();
     --file_nesting;
     input_source = caller_source;
     std::fclose(file);

@@ -2,8 +2,17 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "corvane_state.h"
 
 void ss_commands_from_file(FILE* file, _parseblk* pb);
+
+// Where the command running now comes from: the innermost command file
+// and its line (from 1). Null outside command files.
+struct ss_file_position {
+    std::string name;
+    long line = 0;
+};
+const ss_file_position* ss_current_file_position();
 int ss_dr_filename(_parseblk* pb);

@@ -55,13 +55,21 @@ void run_keyboard_line(_parseblk* pb, char* line, int count) {
 }
 }  // namespace
 
+namespace {
+const ss_command_watch* command_watch = nullptr;
+}  // namespace
+
+void ss_set_command_watch(const ss_command_watch* watch) { command_watch = watch; }
+
 void ss_mark_error(_parseblk* pb) {
+    if (command_watch) command_watch->fails(pb);
     uint32_t& flags = pb->state->session_flags;
     flags = (flags & ~stopped_on_error) | ((flags & stop_on_error) ? stopped_on_error : 0u);
 }
 
 void ss_parse_command(_parseblk* pb, char* text, const uint32_t* delay) {
     if (is_blank_or_comment(text)) return;
+    if (command_watch) command_watch->starts(pb);
     session_state* s = pb->state;
     pb->cursor = text;
     pb->remaining = static_cast<uint32_t>(std::strlen(text));

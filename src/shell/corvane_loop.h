@@ -13,3 +13,12 @@ void ss_commands_from_keyboard(_parseblk* pb);
 
 // A command failed: the run stops when the on-error policy says so.
 void ss_mark_error(_parseblk* pb);
+
+// Who follows the commands as they run (a rehearsal, which reports each
+// failure by file and line): told as each command line starts, and when a
+// command or a command file's line fails. Null: nobody.
+struct ss_command_watch {
+    void (*starts)(_parseblk* pb);
+    void (*fails)(_parseblk* pb);
+};
+void ss_set_command_watch(const ss_command_watch* watch);

@@ -10,6 +10,7 @@
 #include "corvane_regression.h"
 #include "corvane_memory.h"
 #include "corvane_plan.h"
+#include "corvane_rehearse.h"
 #include "corvane_seams.h"
 #include "corvane_session.h"
 #include "corvane_state.h"
@@ -67,6 +68,10 @@ int program_option(const char* argument) {
         std::fprintf(stderr, "talo: --check needs one or more command files\n\n%s", usage_text);
         return 2;
     }
+    if (std::strcmp(argument, "--rehearse") == 0) {
+        std::fprintf(stderr, "talo: --rehearse needs a SCRIPT\n\n%s", usage_text);
+        return 2;
+    }
     if (std::strcmp(argument, "--diff") == 0) {
         std::fprintf(stderr, "talo: --diff needs two captures: OLD NEW\n\n%s", usage_text);
         return 2;
@@ -95,6 +100,7 @@ int ss_main(int argc, char** argv) {
     ss_tune_allocator();
     std::set_new_handler(out_of_memory);
     if (argc > 2 && std::strcmp(argv[1], "--check") == 0) return ss_check_main(argc - 2, argv + 2);
+    if (argc > 2 && std::strcmp(argv[1], "--rehearse") == 0) return ss_rehearse_main(argc - 2, argv + 2);
     if (argc > 2 && std::strcmp(argv[1], "--diff") == 0) {
         // The scripts are parsed in a session's records, and nothing is sent.
         _parseblk* pb = ss_session_create();

@@ -159,6 +159,9 @@ private:
         } else if (head == "no file") {
             d.name = value;
             ok = one_liner(Directive::no_file) && (plain_name(d.name) || fail(bad_name));
+        } else if (head == "no process with") {
+            d.name = value;
+            ok = one_liner(Directive::no_process) && (plain_name(d.name) || fail(bad_name));
         } else if (head == "same file") {
             std::istringstream words(value);
             std::string extra;

@@ -47,6 +47,7 @@ struct Directive {
         timeout,        // number: seconds the next run may take
         arrives,        // name: a text, value: a later text it comes before
         folder_holds,   // value: the names, separated by spaces
+        no_process,     // name: a name in the working folder
         second_sim,     // value: its options (its own ports among them)
     };
     Kind kind;

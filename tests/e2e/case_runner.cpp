@@ -64,6 +64,9 @@
 //   #> same file: A B           files A and B hold the same bytes
 //   #> folder holds: A B ...     the working folder holds just these names (the
 //                               runner's own hidden files aside)
+//   #> no process with: NAME    no process holds the working folder's path and
+//                               "/NAME" in its command line (what a run of talo
+//                               started and should have stopped: a rehearsal's copy)
 //   #> # ...                    a comment
 //
 // TALO_E2E_LOG_DIR=DIR in the environment keeps each case's request logs, all
@@ -205,6 +208,8 @@ private:
                 return true;
             case Directive::folder_holds:
                 return folder_holds(d);
+            case Directive::no_process:
+                return no_process(d);
             case Directive::file_is:
                 return file_is(d);
             case Directive::no_file: {
@@ -334,6 +339,20 @@ private:
         std::string listed;
         for (const std::string& name : actual) listed += (listed.empty() ? "" : " ") + name;
         return fail(d.line, "the folder holds: " + listed);
+    }
+
+    bool no_process(const Directive& d) {
+        std::string wanted = std::filesystem::canonical(dir_).string() + "/" + d.name;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            std::string pid = entry.path().filename().string();
+            if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+            std::string command = read_file(entry.path() / "cmdline");
+            for (char& c : command)
+                if (c == '\0') c = ' ';
+            if (command.find(wanted) != std::string::npos)
+                return fail(d.line, "process " + pid + " is still running: " + command);
+        }
+        return true;
     }
 
     bool same_file(const Directive& d) {
