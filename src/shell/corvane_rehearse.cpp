@@ -54,15 +54,19 @@ struct rehearsal_options {
     std::vector<std::string> scripts;
 };
 
+// Options may come before or after the scripts ("--" ends them).
 bool parse_options(int count, char** args, rehearsal_options& out, std::string& error) {
-    int at = 0;
-    for (; at < count; ++at) {
+    bool options_end = false;
+    for (int at = 0; at < count; ++at) {
         std::string arg = args[at];
-        if (arg == "--") {
-            ++at;
-            break;
+        if (!options_end && arg == "--") {
+            options_end = true;
+            continue;
         }
-        if (!arg.starts_with("--")) break;
+        if (options_end || !arg.starts_with("--")) {
+            out.scripts.push_back(arg);
+            continue;
+        }
         std::string* target = arg == "--manager" ? &out.manager
                               : arg == "--user"  ? &out.user
                               : arg == "--system" ? &out.system
@@ -78,7 +82,6 @@ bool parse_options(int count, char** args, rehearsal_options& out, std::string& 
         }
         *target = args[++at];
     }
-    for (; at < count; ++at) out.scripts.push_back(args[at]);
     if (out.scripts.empty()) {
         error = "no SCRIPT to rehearse";
         return false;
@@ -409,7 +412,7 @@ private:
     int not_made(const std::string& step, const std::string& why);
     bool choose_source(std::string& why);
     bool capture(const std::string& manager, const std::string& user, const std::string* password,
-                 const char* prefix, bool hardware, std::vector<captured_system>& systems, std::string& why);
+                 const std::string& source, bool hardware, std::vector<captured_system>& systems, std::string& why);
     bool start_copy(const std::string& scenario, std::string& why);
     bool replay(std::string& why);
     bool run_scripts(std::string& why);
@@ -481,27 +484,30 @@ bool rehearsal::choose_source(std::string& why) {
     return true;
 }
 
+// Captures the system and the DR partners it reaches, from the manager
+// (`source`, as the progress names it), with the library read only.
 bool rehearsal::capture(const std::string& manager, const std::string& user, const std::string* password,
-                        const char* prefix, bool hardware, std::vector<captured_system>& systems, std::string& why) {
+                        const std::string& source, bool hardware, std::vector<captured_system>& systems,
+                        std::string& why) {
     // Nothing but reads can reach the manager while the rehearsal captures.
     EMClientAPISetReadOnly(1);
     phase_session phase(log());
-    bool ok = phase.run("SET OPTIONS NOCOMMAND_DELAY ON_ERROR=HALT_ON_ERROR", why) &&
-              phase.run(manager_line(manager, user, password), why);
+    bool ok = phase.run("SET OPTIONS NOCOMMAND_DELAY ON_ERROR=HALT_ON_ERROR", why);
     std::vector<std::string> queue = {system_};
     std::set<std::string> seen = {system_};
     for (size_t next = 0; ok && next < queue.size(); ++next) {
         captured_system system;
         system.name = queue[next];
-        system.capture = folder_ / (std::string(prefix) + "_" + std::to_string(next + 1) + ".txt");
-        progress("Capturing " + system.name + (next ? " (a DR partner)" : "") + " from " + manager +
+        system.capture = folder_ / ("before_" + std::to_string(next + 1) + ".txt");
+        progress("Capturing " + system.name + (next ? " (a DR partner)" : "") + " from " + source +
                  ", read only ... ");
         if (!quotable(system.name)) {
             why = "a system name with a quote or a control character: " + system.name;
             ok = false;
             break;
         }
-        ok = phase.run("SELECT SYSTEM " + quote(system.name), why);
+        ok = (next > 0 || phase.run(manager_line(manager, user, password), why)) &&
+             phase.run("SELECT SYSTEM " + quote(system.name), why);
         if (ok) {
             phase.tee().mark();
             ok = phase.run("CAPTURE CONFIGURATION " + quote(system.capture), why);
@@ -715,11 +721,11 @@ int rehearsal::run() {
         if (!start_copy(scenario, why)) return not_made("starting the copy", why);
         copy_time = seconds_since(start);
         start = clock_type::now();
-        if (!capture(copy_.address(), copy_user, &copy_password_, "before", false, before_, why))
+        if (!capture(copy_.address(), copy_user, &copy_password_, "the copy", false, before_, why))
             return not_made("capturing " + system_ + " from the copy", why);
         capture_time = seconds_since(start);
     } else {
-        if (!capture(manager_, user_, has_password_ ? &password_ : nullptr, "before", true, before_, why))
+        if (!capture(manager_, user_, has_password_ ? &password_ : nullptr, manager_, true, before_, why))
             return not_made("capturing " + system_ + " from " + manager_, why);
         capture_time = seconds_since(start);
         start = clock_type::now();

@@ -28,7 +28,8 @@
 //   #> sim-control: COMMAND     a control-channel command, answered "OK"; after
 //                               "refuse on" the runner waits until the bridge refuses
 //   #> file NAME:               text section: a file in the working folder
-//   #> append NAME, N times:    text section appended N times (", N times" optional)
+//   #> append NAME, N times:    text section appended N times (", N times" optional),
+//                               @N@ in it the repetition's number, from 1
 //   #> file NAME < PATH         a copy of PATH from the source tree
 //   #> symlink NAME: TARGET     a symbolic link NAME to TARGET, as written (/dev/full)
 //   #> arg: COMMAND             one invocation-line argument of the next run
@@ -173,7 +174,12 @@ private:
                 std::ofstream file(path,
                                    std::ios::binary | (d.kind == Directive::append ? std::ios::app : std::ios::trunc));
                 std::string text = d.text.bytes(address());
-                for (int i = 0; i < d.times; ++i) file << text;
+                for (int i = 1; i <= d.times; ++i) {
+                    std::string numbered = text;
+                    for (size_t at = numbered.find("@N@"); at != std::string::npos; at = numbered.find("@N@", at))
+                        numbered.replace(at, 3, std::to_string(i));
+                    file << numbered;
+                }
                 return file.good() || fail(d.line, "cannot write " + d.name);
             }
             case Directive::copy: {

@@ -47,6 +47,8 @@ std::size_t placeholder(std::string_view text, std::size_t at, const std::string
         one = "\r";
     else if (body == "AT")
         one = "@";
+    else if (body == "N")
+        one = "@N@";  // an append's repetition, numbered where it is written
     else if (body.size() == 3 && body[0] == 'x' && std::isxdigit(static_cast<unsigned char>(body[1])) &&
              std::isxdigit(static_cast<unsigned char>(body[2])))
         one = static_cast<char>(std::stoi(std::string(body.substr(1)), nullptr, 16));
