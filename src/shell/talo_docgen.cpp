@@ -100,6 +100,9 @@ void write_man(std::ostream& out) {
            ".SH SYNOPSIS\n"
            ".B talo\n[\\fICOMMAND\\fR...]\n.br\n"
            ".B talo \\-\\-check\n\\fIFILE\\fR...\n.br\n"
+           ".B talo \\-\\-diff\n\\fIOLD\\fR \\fINEW\\fR\n.br\n"
+           ".B talo \\-\\-rehearse\n[\\fB\\-\\-manager\\fR \\fIHOST\\fR[:\\fIPORT\\fR] \\fB\\-\\-user\\fR \\fINAME\\fR]\n"
+           "[\\fB\\-\\-system\\fR \\fINAME\\fR] [\\fB\\-\\-on\\fR \\fISCENARIO.json\\fR] \\fISCRIPT\\fR...\n.br\n"
            ".B talo \\-\\-help\n.br\n"
            ".B talo \\-\\-version\n"
            ".SH DESCRIPTION\n"
@@ -120,6 +123,33 @@ void write_man(std::ostream& out) {
            ".PP\n"
            "\\fB\\-\\-check\\fR reads command files and reports the lines the parser refuses, sending nothing.\n"
            "\\fB\\-\\-help\\fR and \\fB\\-\\-version\\fR print the usage and the version.\n"
+           ".SH CHANGE PLANS AND REHEARSALS\n"
+           "\\fB\\-\\-diff\\fR \\fIOLD\\fR \\fINEW\\fR reads two captures (step files, or the name a capture was\n"
+           "given: \\fIa.txt\\fR stands for \\fIa_Step1A.txt\\fR to \\fIa_Step3.txt\\fR) with the command parser and\n"
+           "prints one line per object that differs, in kind then name order: \\fB+\\fR added with its\n"
+           "options, \\fB\\-\\fR removed, \\fB~\\fR changed with each option's old and new value. The header\n"
+           "lines (time, manager, checksum) never count. Exit status 0 identical, 1 different, 2 when a\n"
+           "file cannot be read or a line does not parse (named \\fIFILE\\fR:\\fILINE\\fR).\n"
+           ".PP\n"
+           "\\fB\\-\\-rehearse\\fR \\fISCRIPT\\fR... tries command files on a private simulated copy of the\n"
+           "system they are for, the one their first \\fBSELECT MANAGER\\fR and \\fBSELECT SYSTEM\\fR name (or\n"
+           "\\fB\\-\\-manager\\fR, \\fB\\-\\-user\\fR and \\fB\\-\\-system\\fR). That system and the DR partners of its DR\n"
+           "groups are captured while the client refuses every request that is not a read; a\n"
+           ".BR talo-sim (1)\n"
+           "is started on a private loopback address with an uninitialized system per captured one\n"
+           "(their disks and controller names), and the captures are replayed into it in order. The\n"
+           "scripts then run there as \\fBFILE\\fR would run them, every \\fBSELECT MANAGER\\fR selecting\n"
+           "the copy, and each failing command is listed as \\fISCRIPT\\fR:\\fILINE\\fR: with its message.\n"
+           "The copy is captured again and the change plan printed, then a summary line. The copy is\n"
+           "stopped and its private folder (under \\fB$TMPDIR\\fR) removed however the rehearsal ends,\n"
+           "Ctrl-C and SIGTERM included. With \\fB\\-\\-on\\fR \\fISCENARIO.json\\fR the copy is started from\n"
+           "the scenario and no manager is asked. Exit status 0 when every command succeeded on the\n"
+           "copy, 1 when any failed, 2 when the rehearsal could not be made (the step and the reason are\n"
+           "printed).\n"
+           ".PP\n"
+           "A copy judges what the simulator models and no more: not the array's own capacity rules\n"
+           "beyond a disk group's free space, nor timing, nor firmware behaviour, nor what a capture\n"
+           "does not rebuild (snapshots and their data, monitor thresholds, disk names).\n"
            ".SH COMMANDS\n"
            "Each command with the words that may follow it; \\fIitalics\\fR name a value.\n";
     write_commands_roff(out);
@@ -130,6 +160,11 @@ void write_man(std::ostream& out) {
            "the client library's log, written under \\fBDEBUG FENN_FLAGS\\fR; it holds credentials and is private.\n"
            ".TP\n.I /tmp/EMClientAPIPersist.txt\n"
            "the older element manager's session cookie, a private file.\n"
+           ".SH ENVIRONMENT\n"
+           ".TP\n.B TALO_SIM\n"
+           "the talo-sim a rehearsal starts; else the one beside talo, else the first on \\fBPATH\\fR.\n"
+           ".TP\n.B TMPDIR\n"
+           "where a rehearsal makes its private folder (\\fI/tmp\\fR when unset).\n"
            ".SH SEE ALSO\n"
            ".BR talo-sim (1)\n";
 }
@@ -235,10 +270,15 @@ _talo() {
     local cur=${COMP_WORDS[COMP_CWORD]} i w _talo_node=0 _talo_value=0 skip=0
     [[ $cur == "=" ]] && cur=
     if [[ $COMP_CWORD -eq 1 && $cur == -* ]]; then
-        COMPREPLY=($(compgen -W "--check --help --version -h" -- "$cur"))
+        COMPREPLY=($(compgen -W "--check --diff --rehearse --help --version -h" -- "$cur"))
         return
     fi
-    [[ ${COMP_WORDS[1]} == --check ]] && { COMPREPLY=($(compgen -f -- "$cur")); return; }
+    [[ ${COMP_WORDS[1]} == --check || ${COMP_WORDS[1]} == --diff ]] && { COMPREPLY=($(compgen -f -- "$cur")); return; }
+    if [[ ${COMP_WORDS[1]} == --rehearse ]]; then
+        if [[ $cur == -* ]]; then COMPREPLY=($(compgen -W "--manager --user --system --on" -- "$cur"))
+        else COMPREPLY=($(compgen -f -- "$cur")); fi
+        return
+    fi
     for ((i = 1; i < COMP_CWORD; i++)); do
         w=${COMP_WORDS[i]}
         [[ $w == "=" ]] && continue
