@@ -1,6 +1,7 @@
 #include "sim_capacity.h"
 
 #include "sim_changes.h"
+#include "sim_facts.h"
 
 namespace talosim {
 
@@ -16,10 +17,9 @@ unsigned long raw_gigabytes(const Object& vdisk) {
 }
 
 unsigned long used_gigabytes(const System& sys, std::string_view group_name) {
-    unsigned long used = 0;
-    for (const Object& o : sys.objects)
-        if (o.type == type::vdisk && o.prop("Disk_Group") == group_name) used += raw_gigabytes(o);
-    return used;
+    const auto& used = facts_of(sys).used;
+    auto it = used.find(group_name);
+    return it == used.end() ? 0 : it->second;
 }
 
 unsigned long free_gigabytes(const System& sys, const Object& group) {

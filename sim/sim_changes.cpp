@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "sim_facts.h"
+
 namespace talosim {
 
 Outcome check_system(const System* sys, const Request& req) {
@@ -64,17 +66,7 @@ bool is_active_member(const Object& vdisk) {
 
 bool path_in_use(const System& sys, std::string_view path) {
     if (path == ungrouped) return true;
-    for (const Object& o : sys.objects) {
-        if (o.type == type::folder) {
-            if (o.name.size() == path.size() + 1 && o.name.back() == '\\' && std::string_view(o.name).substr(0, path.size()) == path)
-                return true;
-        } else if (o.type == type::vdisk) {
-            if (o.name == path || family_of(o) == path) return true;
-        } else if (o.type == type::host || o.type == type::disk_group || o.type == type::disk) {
-            if (o.name == path) return true;
-        }
-    }
-    return false;
+    return facts_of(sys).paths.contains(path);
 }
 
 void rename_below(System& sys, std::string_view from, std::string_view to) {
@@ -122,9 +114,10 @@ bool read_world_wide_name(std::string_view text, size_t digits, std::string& out
 }
 
 bool lun_wwn_in_use(const System& sys, std::string_view wwn, std::string_view except_id) {
-    for (const Object& o : sys.objects)
-        if (o.type == type::vdisk && o.id != except_id && o.prop("World_Wide_Lun_Name") == wwn) return true;
-    return false;
+    const auto& holders = facts_of(sys).lun_wwns;
+    auto it = holders.find(wwn);
+    if (it == holders.end() || it->second.count == 0) return false;
+    return it->second.count > 1 || it->second.first != except_id;
 }
 
 std::string new_lun_wwn(Model& model, const System& sys) {

@@ -63,8 +63,8 @@ Engine::Engine(Model& model, std::string v3_namespace) : model_(model), v3_names
     register_monitor_handlers(*this);
 }
 
-void Engine::on(std::string_view operation, std::string_view element_type, Handler handler) {
-    handlers_[std::string(operation) + "/" + std::string(element_type)] = std::move(handler);
+void Engine::on(std::string_view operation, std::string_view element_type, Handler handler, Edits edits) {
+    handlers_[std::string(operation) + "/" + std::string(element_type)] = {std::move(handler), edits};
 }
 
 std::string Engine::reply(Form form, const Outcome& outcome) const {
@@ -335,10 +335,8 @@ Outcome Engine::change(const Request& req) {
                                  " is not supported by this manager",
                              msgnum::not_supported);
     System* sys = model_.find_system(req.form == Form::legacy ? req.get("ElementID") : req.get("scellid"));
-    Outcome outcome = it->second(model_, req, sys);
-    // Handlers edit objects in place (a new LUN gets its links after it is
-    // added): the model's lookups must not trust what they saw before.
-    model_.touch();
+    Outcome outcome = it->second.handler(model_, req, sys);
+    if (it->second.edits == Edits::in_place) model_.edited();
     if (outcome.ok) ++model_.clock;
     return outcome;
 }

@@ -45,8 +45,12 @@ public:
 
     // Registers the handler of `operation` ("Create", "Set", "Delete", "Copy",
     // "createobject", ...) for one element type (legacy `Type`, version-3
-    // `objecttype`). A later registration replaces an earlier one.
-    void on(std::string_view operation, std::string_view element_type, Handler handler);
+    // `objecttype`). A later registration replaces an earlier one. A handler
+    // registered as one that only adds objects (and edits nothing already
+    // there) keeps the systems' facts; after any other the facts are built
+    // again (see SystemFacts).
+    enum class Edits { in_place, adds_only };
+    void on(std::string_view operation, std::string_view element_type, Handler handler, Edits edits = Edits::in_place);
 
     Model& model() { return model_; }
 
@@ -70,7 +74,11 @@ public:
 private:
     Model& model_;
     std::string v3_namespace_;
-    std::map<std::string, Handler, std::less<>> handlers_;
+    struct Registered {
+        Handler handler;
+        Edits edits;
+    };
+    std::map<std::string, Registered, std::less<>> handlers_;
     std::map<std::string, std::set<std::string>> exercised_disks_;  // system id -> disks under test
     std::map<std::string, size_t, std::less<>> served_files_;        // name -> size
     size_t controller_data_bytes_ = 0;                                // 0: the short default

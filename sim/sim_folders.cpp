@@ -63,7 +63,7 @@ Outcome delete_folder(Model& model, const Request& req, System* sys) {
 }  // namespace
 
 void register_folder_handlers(Engine& engine) {
-    engine.on("Create", type::folder, create_folder);
+    engine.on("Create", type::folder, create_folder, Engine::Edits::adds_only);
     engine.on("Set", type::folder, set_folder);
     engine.on("Delete", type::folder, delete_folder);
 }

@@ -203,7 +203,7 @@ Outcome delete_host(Model& model, const Request& req, System* sys) {
 }  // namespace
 
 void register_host_handlers(Engine& engine) {
-    engine.on("Create", type::host, create_host);
+    engine.on("Create", type::host, create_host, Engine::Edits::adds_only);
     engine.on("Set", type::host, set_host);
     engine.on("Delete", type::host, delete_host);
 }

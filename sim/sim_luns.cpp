@@ -23,8 +23,7 @@ Outcome create_lun(Model& model, const Request& req, System* sys) {
     Object* vdisk = nullptr;
     if (Outcome o = find_named(model, *sys, req, "StorageID", type::vdisk, "Virtual disk", vdisk); !o.ok) return o;
     const std::string lun = std::to_string(number);
-    for (const Object* other : model.list(*sys, type::lun)) {
-        if (other->prop("StorageClientID") != host->id) continue;
+    for (const Object* other : model.luns_to(*sys, host->id)) {
         if (other->prop("LUN") == lun)
             return Outcome::fail("LUN " + lun + " is already presented to host " + host->name, msgnum::lun_in_use);
         if (other->prop("StorageID") == vdisk->id)
@@ -52,7 +51,7 @@ Outcome delete_lun(Model& model, const Request& req, System* sys) {
 }  // namespace
 
 void register_lun_handlers(Engine& engine) {
-    engine.on("Create", type::lun, create_lun);
+    engine.on("Create", type::lun, create_lun, Engine::Edits::adds_only);
     engine.on("Delete", type::lun, delete_lun);
 }
 

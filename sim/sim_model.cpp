@@ -82,12 +82,23 @@ System* Model::find_system_by_name(std::string_view name) {
 const ObjectIndex& Model::index(const System& sys) const {
     ObjectIndex& ix = sys.index;
     if (ix.revision == revision_ && ix.size == sys.objects.size()) return ix;
-    ix.by_id.clear();
-    ix.luns_by_vdisk.clear();
-    for (size_t i = 0; i < sys.objects.size(); ++i) {
+    // Objects appended since are indexed on their own, so a run of adds
+    // costs each add its own object, not the whole list again; anything
+    // else (a removal, a list edited directly) moves the revision and the
+    // index is built afresh.
+    if (ix.revision != revision_ || ix.size > sys.objects.size()) {
+        ix.by_id.clear();
+        ix.luns_by_vdisk.clear();
+        ix.luns_by_host.clear();
+        ix.size = 0;
+    }
+    for (size_t i = ix.size; i < sys.objects.size(); ++i) {
         const Object& o = sys.objects[i];
         ix.by_id.emplace(o.id, i);  // the first of a repeated identifier, as a scan finds it
-        if (o.type == type::lun) ix.luns_by_vdisk[o.prop("StorageID")].push_back(i);
+        if (o.type == type::lun) {
+            ix.luns_by_vdisk[o.prop("StorageID")].push_back(i);
+            ix.luns_by_host[o.prop("StorageClientID")].push_back(i);
+        }
     }
     ix.revision = revision_;
     ix.size = sys.objects.size();
@@ -124,17 +135,28 @@ std::vector<const Object*> Model::list(const System& sys, std::string_view t) co
     return out;
 }
 
-std::vector<const Object*> Model::luns_of(const System& sys, std::string_view vdisk_id) const {
+namespace {
+
+std::vector<const Object*> positions(const System& sys, const ObjectIndex::Positions& map, std::string_view key) {
     std::vector<const Object*> out;
-    const ObjectIndex& ix = index(sys);
-    if (auto it = ix.luns_by_vdisk.find(vdisk_id); it != ix.luns_by_vdisk.end())
+    if (auto it = map.find(key); it != map.end())
         for (size_t i : it->second) out.push_back(&sys.objects[i]);
     return out;
 }
 
+}  // namespace
+
+std::vector<const Object*> Model::luns_of(const System& sys, std::string_view vdisk_id) const {
+    return positions(sys, index(sys).luns_by_vdisk, vdisk_id);
+}
+
+std::vector<const Object*> Model::luns_to(const System& sys, std::string_view host_id) const {
+    return positions(sys, index(sys).luns_by_host, host_id);
+}
+
 Object& Model::add(System& sys, std::string_view t, std::string name) {
+    // The index takes the new object at its next use, by then complete.
     sys.objects.push_back({std::string(t), new_id(), std::move(name), {}, {}});
-    touch();
     return sys.objects.back();
 }
 

@@ -72,14 +72,34 @@ struct TextHash {
 
 // Positions in a system's object list, so that a read by identifier costs
 // the same however many objects the system holds. Built on first use for
-// one revision of the model and one length of the list, built again when
-// either has moved.
+// one revision of the model, extended by what was appended since, built
+// again when the revision has moved.
 struct ObjectIndex {
     std::uint64_t revision = ~std::uint64_t{0};
     size_t size = 0;
     std::unordered_map<std::string, size_t, TextHash, std::equal_to<>> by_id;
     // The LUNs that present each virtual disk (by its identifier), in list order.
-    std::unordered_map<std::string, std::vector<size_t>, TextHash, std::equal_to<>> luns_by_vdisk;
+    using Positions = std::unordered_map<std::string, std::vector<size_t>, TextHash, std::equal_to<>>;
+    Positions luns_by_vdisk;
+    // And those presented to each host (by its identifier), in list order.
+    Positions luns_by_host;
+};
+
+// What the checks of every change ask of a whole system (is a name in use,
+// is a LUN world wide name taken, how full is a disk group), kept so that
+// asking costs the same however many objects there are. It covers the
+// first `size` objects as they stood at `edits`; objects appended since
+// are taken in at the next use, and an edit in place starts it afresh.
+struct SystemFacts {
+    std::uint64_t edits = ~std::uint64_t{0};
+    size_t size = 0;
+    std::unordered_map<std::string, size_t, TextHash, std::equal_to<>> paths;       // names and families in use
+    struct Holders {
+        size_t count = 0;
+        std::string first;  // the identifier of one of them
+    };
+    std::unordered_map<std::string, Holders, TextHash, std::equal_to<>> lun_wwns;  // virtual disks holding each
+    std::unordered_map<std::string, unsigned long, TextHash, std::equal_to<>> used;  // raw GB per disk group
 };
 
 struct System {
@@ -87,6 +107,9 @@ struct System {
     bool initialized = false;
     std::vector<Object> objects;  // everything below the system, in creation order
     mutable ObjectIndex index;    // kept by Model; see Model::touch
+    // Counts edits made in place to `objects` (see Model::edited).
+    std::uint64_t edits = 0;
+    mutable SystemFacts facts;  // see sim_facts.h
 };
 
 // Names of the folder roots and of the default disk group.
@@ -118,16 +141,28 @@ public:
     std::vector<const Object*> list(const System& sys, std::string_view type) const;
     // The LUNs presenting that virtual disk, in list order.
     std::vector<const Object*> luns_of(const System& sys, std::string_view vdisk_id) const;
+    // The LUNs presented to that host, in list order.
+    std::vector<const Object*> luns_to(const System& sys, std::string_view host_id) const;
     // Appends a new object with a fresh identifier. The reference is valid
     // until the system's object list next grows.
     Object& add(System& sys, std::string_view type, std::string name);
     // Removes the object with that identifier; false when there is none.
     bool remove(System& sys, std::string_view id);
     // Marks every index stale, for edits that add and remove do not see:
-    // objects put into or taken out of `objects` directly, or a LUN's
-    // StorageID set after its add. The engine calls it after every change
-    // request; a list that only grew or shrank is noticed without it.
-    void touch() { ++revision_; }
+    // objects put into or taken out of `objects` directly, an identifier or
+    // a type changed, or a LUN's StorageID or StorageClientID changed once the LUN has been
+    // looked up. Appended objects are indexed at the next lookup, so a new
+    // object's properties need only be set before it.
+    void touch() {
+        ++revision_;
+        edited();
+    }
+    // Marks every system's facts stale: objects' names, sizes or world wide
+    // names may have been edited in place. The engine calls it after every
+    // change request that may edit (all but those that only add).
+    void edited() {
+        for (System& s : systems) ++s.edits;
+    }
 
     // Puts the folder roots into an initialized system that lacks them, and
     // the two controllers "\Controller A" and "\Controller B" into one that

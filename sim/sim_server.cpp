@@ -196,19 +196,24 @@ void Server::reap(bool all) {
     }
 }
 
-void Server::graceful_close(int fd) {
+std::string Server::graceful_close(int fd) {
     // Half-close, then read what the peer still sends (a legacy client's
     // trailing NUL), so the close does not turn into a reset that could
-    // destroy the reply before the client has read it.
+    // destroy the reply before the client has read it. What is read is
+    // returned for the log (kept to a bound: it is never answered).
     ::shutdown(fd, SHUT_WR);
     auto deadline = Clock::now() + std::chrono::seconds(1);
+    std::string late;
     char sink[512];
     while (!stopping_.load() && Clock::now() < deadline) {
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, 100) <= 0) continue;
-        if (::recv(fd, sink, sizeof sink, 0) <= 0) break;
+        ssize_t n = ::recv(fd, sink, sizeof sink, 0);
+        if (n <= 0) break;
+        if (late.size() < max_request) late.append(sink, static_cast<size_t>(n));
     }
     ::shutdown(fd, SHUT_RDWR);
+    return late;
 }
 
 bool Server::deliver(int fd, Port p, unsigned long number, const Delivery& d) {
@@ -280,9 +285,10 @@ void Server::serve(int fd, Port p, unsigned long number) {
             Delivery d = p == bridge ? service_.bridge(req) : service_.legacy(req);
             if (!deliver(fd, p, number, d) || d.close_after) {
                 // Bytes that came after the request (a terminator beyond
-                // its announced body) are logged before the close drops them.
+                // its announced body), whether already here or arriving
+                // while the connection closes, are logged as one entry.
+                buffer += graceful_close(fd);
                 if (!buffer.empty()) log_.write_extra(port_name(p), number, buffer);
-                graceful_close(fd);
                 return;
             }
         }

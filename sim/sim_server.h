@@ -84,7 +84,7 @@ private:
     void serve(int fd, Port p, unsigned long number);
     void serve_control(int fd);
     bool deliver(int fd, Port p, unsigned long number, const Delivery& d);
-    void graceful_close(int fd);
+    std::string graceful_close(int fd);
 };
 
 }  // namespace talosim

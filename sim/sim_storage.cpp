@@ -334,9 +334,9 @@ Outcome delete_vdisk(Model& model, const Request& req, System* sys) {
 }  // namespace
 
 void register_storage_handlers(Engine& engine) {
-    engine.on("Create", type::vdisk, create_vdisk);
-    engine.on("Copy", "Snapshot", snapshot_vdisk);
-    engine.on("Copy", "Clone", clone_vdisk);
+    engine.on("Create", type::vdisk, create_vdisk, Engine::Edits::adds_only);
+    engine.on("Copy", "Snapshot", snapshot_vdisk, Engine::Edits::adds_only);
+    engine.on("Copy", "Clone", clone_vdisk, Engine::Edits::adds_only);
     engine.on("Set", type::vdisk, set_vdisk);
     engine.on("Delete", type::vdisk, delete_vdisk);
 }

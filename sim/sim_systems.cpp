@@ -55,10 +55,18 @@ Outcome create_system(Model& model, const Request& req, System*) {
     if (!req.has("Name")) return Outcome::fail("A name is required to initialize a storage system", msgnum::invalid_parameter);
     if (Outcome common = check_common(model, req, *sys); !common.ok) return common;
 
-    // Indices, not pointers: adding the standard objects below grows the vector.
+    std::string disktype = req.has("scdisktype") ? req.get("scdisktype") : "Online";
+    if (disktype != "Online" && disktype != "Near-Online")
+        return Outcome::fail("Disk type must be Online or Near-Online", msgnum::invalid_parameter);
+    // The default disk group is made of ungrouped disks of its type, as any
+    // disk group. Indices, not pointers: adding the standard objects below
+    // grows the vector.
     std::vector<size_t> free_disks;
-    for (size_t i = 0; i < sys->objects.size(); ++i)
-        if (sys->objects[i].type == type::disk && sys->objects[i].prop("Disk_Group") == ungrouped) free_disks.push_back(i);
+    for (size_t i = 0; i < sys->objects.size(); ++i) {
+        const Object& o = sys->objects[i];
+        if (o.type == type::disk && o.prop("Disk_Group") == ungrouped && o.prop("Disk_Type") == disktype)
+            free_disks.push_back(i);
+    }
     unsigned long count = free_disks.size();
     if (req.has("DeviceCount") && !parse_number(req.get("DeviceCount"), 100000, count))
         return Outcome::fail("Device count is not a number", msgnum::invalid_parameter);
@@ -69,9 +77,6 @@ Outcome create_system(Model& model, const Request& req, System*) {
     std::string spare = req.has("SparePolicy") ? req.get("SparePolicy") : "Single";
     if (spare != "None" && spare != "Single" && spare != "Double")
         return Outcome::fail("Spare policy must be None, Single or Double", msgnum::invalid_parameter);
-    std::string disktype = req.has("scdisktype") ? req.get("scdisktype") : "Online";
-    if (disktype != "Online" && disktype != "Near-Online")
-        return Outcome::fail("Disk type must be Online or Near-Online", msgnum::invalid_parameter);
 
     apply_common(req, *sys);
     sys->initialized = true;
@@ -84,7 +89,6 @@ Outcome create_system(Model& model, const Request& req, System*) {
         Object& disk = sys->objects[free_disks[i]];
         disk.name = disk_name(default_group, disk.name);
         disk.set_prop("Disk_Group", default_group);
-        disk.set_prop("Disk_Type", disktype);
         capacity += std::strtoul(disk.prop("Capacity").c_str(), nullptr, 10);
     }
     Object& group = model.add(*sys, type::disk_group, std::string(default_group));

@@ -1,5 +1,6 @@
 #include "corvane_rehearse.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -303,18 +304,40 @@ struct captured_system {
     std::vector<std::string> controllers;
 };
 
+// The disks come in the order the scripts will group them: the default
+// disk group's (ADD SYSTEM takes the first ones of its type), then each
+// other group's in the order the system lists the groups (as the capture
+// writes their ADD DISK_GROUP lines), then the ungrouped ones. So each group
+// of the copy gets disks of the capacity its original has.
 bool read_hardware(_parseblk* pb, captured_system& system) {
-    std::vector<std::pair<std::string, std::string>> disks, controllers;
-    if (!list_of(pb, kind_disk, disks) || !list_of(pb, kind_power, controllers)) return false;
-    std::map<std::pair<std::string, std::string>, int> sets;
+    std::vector<std::pair<std::string, std::string>> disks, groups, controllers;
+    if (!list_of(pb, kind_disk, disks) || !list_of(pb, kind_disk_group, groups) ||
+        !list_of(pb, kind_power, controllers))
+        return false;
+    std::map<std::string, size_t> rank;
+    for (const auto& [name, id] : groups) rank.emplace(name, rank.size() + 1);
+    rank["\\Disk Groups\\Default Disk Group"] = 0;
+    struct disk {
+        size_t rank;
+        std::string capacity, type;
+    };
+    std::vector<disk> read;
     for (const auto& [name, id] : disks) {
-        ss_reply disk = ss_read_selected(pb, kind_disk, id.c_str());
-        if (!disk) return false;
-        const char* capacity = scan_for_token_count(disk.tokens(), "Capacity", 1);
-        const char* type = scan_for_token_count(disk.tokens(), "Disk_Type", 1);
-        ++sets[{capacity ? capacity : "", type ? type : ""}];
+        ss_reply reply = ss_read_selected(pb, kind_disk, id.c_str());
+        if (!reply) return false;
+        const char* capacity = scan_for_token_count(reply.tokens(), "Capacity", 1);
+        const char* type = scan_for_token_count(reply.tokens(), "Disk_Type", 1);
+        const char* group = scan_for_token_count(reply.tokens(), "Disk_Group", 1);
+        auto found = group ? rank.find(group) : rank.end();
+        read.push_back({found == rank.end() ? rank.size() + 1 : found->second, capacity ? capacity : "",
+                        type ? type : ""});
     }
-    for (const auto& [kind, count] : sets) system.disks.push_back({kind.first, kind.second, count});
+    std::stable_sort(read.begin(), read.end(), [](const disk& a, const disk& b) { return a.rank < b.rank; });
+    for (const disk& d : read) {
+        if (system.disks.empty() || system.disks.back().capacity != d.capacity || system.disks.back().type != d.type)
+            system.disks.push_back({d.capacity, d.type, 0});
+        ++system.disks.back().count;
+    }
     for (const auto& [name, id] : controllers) system.controllers.push_back(name);
     return true;
 }
@@ -374,6 +397,74 @@ double seconds_since(clock_type::time_point start) {
 void progress(const std::string& text) {
     ss_put_visible(text, stdout);
     std::fflush(stdout);
+}
+
+// The kind of object a command line changes, for the kept lists: one kind
+// for the objects a rebuild adds, every kind for anything else (a system
+// selected or added, a DR group, which adds on another system too).
+int changed_kind(const ss_scratch_parse& parsed) {
+    const std::vector<word>& w = parsed.words;
+    if (w.size() >= 2 && w[0].entry->text == ss_text_set && w[1].entry->text == ss_text_options) return -1;
+    if (w.size() < 2 || w[0].entry->text == ss_text_select) return kind_all;
+    struct changes {
+        const char* keyword;
+        int kind;
+    };
+    static const changes kinds[] = {
+        {ss_text_disk_group, kind_disk_group}, {ss_text_group, kind_disk_group}, {ss_text_folder, kind_folder},
+        {ss_text_host, kind_host},             {ss_text_vdisk, kind_vdisk},      {ss_text_storage, kind_vdisk},
+        {ss_text_lun, kind_lun},
+    };
+    for (const changes& c : kinds)
+        if (w[1].entry->text == c.keyword) return c.kind;
+    return kind_all;
+}
+
+bool is_lun_line(const ss_scratch_parse& parsed) {
+    return parsed.words.size() >= 2 && parsed.words[0].entry->text == ss_text_add &&
+           parsed.words[1].entry->text == ss_text_lun;
+}
+
+// Runs a capture's step script into the copy line by line; with
+// `luns_last`, its ADD LUN lines after the others. A failure is reported as
+// FILE:LINE: and the message.
+bool replay_script(phase_session& phase, const std::string& file, bool luns_last, std::string& why) {
+    const char* reason = "";
+    FILE* in = ss_open_for_reading(file.c_str(), &reason);
+    if (!in) {
+        why = file + ": Error: Open of " + file + " failed, " + reason;
+        return false;
+    }
+    struct command {
+        long number;
+        std::string text;
+        int changes;
+        bool lun;
+    };
+    std::vector<command> commands;
+    char line[ss_max_line + 1];
+    long number = 0;
+    for (int count; (count = ss_read_line(in, line)) >= 0;) {
+        ++number;
+        if (count == ss_max_line) ss_discard_rest_of_line(in, line, count);
+        ss_strip_line_end(line);
+        const char* text = line;
+        while (*text == ' ') ++text;
+        if (*text == '\0' || *text == '!') continue;
+        ss_scratch_parse parsed = ss_parse_in_scratch(line);
+        commands.push_back({number, line, changed_kind(parsed), luns_last && is_lun_line(parsed)});
+    }
+    std::fclose(in);
+    std::stable_partition(commands.begin(), commands.end(), [](const command& c) { return !c.lun; });
+    for (const command& c : commands) {
+        std::string message;
+        if (!phase.run(c.text, message)) {
+            why = file + ":" + std::to_string(c.number) + ": " + message;
+            return false;
+        }
+        if (c.changes >= 0) ss_object_list_changed(c.changes);
+    }
+    return true;
 }
 
 // Everything that must go however the rehearsal ends, the fatal end (which
@@ -566,10 +657,15 @@ bool rehearsal::replay(std::string& why) {
     };
     // In the documented order: each system's Step1A on its empty system,
     // then the DR sources' Step1B, Step1C and Step2, then the Step3s.
+    // The copy changes only by these lines: each list is read once per
+    // change of its kind, and a Step1A's LUNs come after its other lines
+    // (its hosts and virtual disks are all there then), so the rebuild
+    // reads each list a few times, not once per line.
+    ss_keep_object_lists(true);
     auto run_step = [&](const captured_system& system, int step) {
         std::string file = ss_step_file_name(system.capture, step);
         if (ss_capture_files(file).empty()) return true;
-        return phase.run("FILE " + quote(file), why);
+        return replay_script(phase, file, step == 0, why);
     };
     for (size_t i = 0; ok && i < before_.size(); ++i)
         ok = phase.run("SELECT SYSTEM " + quote(uninitialized_name + std::to_string(i + 1)), why) &&
@@ -579,6 +675,7 @@ bool rehearsal::replay(std::string& why) {
              run_step(before_[i], 2) && run_step(before_[i], 3);
     for (size_t i = 0; ok && i < before_.size(); ++i)
         ok = phase.run("SELECT SYSTEM " + quote(before_[i].name), why) && run_step(before_[i], 4);
+    ss_keep_object_lists(false);
     progress(ok ? "done\n" : "failed\n");
     return named(ok);
 }

@@ -80,10 +80,28 @@ int ss_tokens_to_objects(_parseblk* pb, int kind, _token_info* root, _object_inf
     return 0;
 }
 
+namespace {
+bool keep_lists = false;
+bool list_current[kind_count] = {};
+}  // namespace
+
+void ss_keep_object_lists(bool keep) {
+    keep_lists = keep;
+    ss_object_list_changed(kind_all);
+}
+
+void ss_object_list_changed(int kind) {
+    for (int k = 0; k < kind_count; ++k)
+        if (kind == kind_all || k == kind) list_current[k] = false;
+}
+
 int ss_object_update(_parseblk* pb, int kind) {
+    if (keep_lists && list_current[kind]) return 0;
     ss_reply list = ss_read_selected(pb, kind, "");
     if (!list) return 1;
-    return ss_tokens_to_objects(pb, kind, list.tokens());
+    int status = ss_tokens_to_objects(pb, kind, list.tokens());
+    list_current[kind] = keep_lists && status == 0;
+    return status;
 }
 
 _object_info* ss_object_update_and_find(_parseblk* pb, int kind, const char* name) {

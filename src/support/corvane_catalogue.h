@@ -21,6 +21,13 @@ ss_reply ss_read(_parseblk* pb, int kind, const char* cell_id, const char* id);
 ss_reply ss_read_selected(_parseblk* pb, int kind, const char* id);
 // Replaces the kind's entries with the server's current list: 0 or 1.
 int ss_object_update(_parseblk* pb, int kind);
+// While TALO is the only one changing the system (a rehearsal rebuilding
+// its private copy), a list read once serves every later update of its
+// kind until the caller says that kind changed (kind_all: every kind), so
+// a rebuild reads a list once per change of its kind, not once per command.
+// Off: every update reads, as always.
+void ss_keep_object_lists(bool keep);
+void ss_object_list_changed(int kind);
 _object_info* ss_object_update_and_find(_parseblk* pb, int kind, const char* name);
 // The identifier of the object of that name on another system, found in a
 // list of its own (the session's lists are left as they are): true, or

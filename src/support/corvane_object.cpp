@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "corvane_catalogue.h"
 #include "corvane_exchange.h"
 #include "corvane_memory.h"
 #include "corvane_state.h"
@@ -20,6 +22,44 @@ void report_empty_name(const _object_info* entry) {
     std::fputs("\nError: Zero length name string found in object being added", ss_out());
     std::fputs("\nObject being added:", ss_out());
     ss_dump_object(entry);
+}
+// Lookups by name, so that a command resolving a name costs the same
+// however many objects are listed. One index per kind, built by a walk of
+// the list on first use and valid while the kind's generation and the
+// list's head are what they were then: every change to a session's list
+// goes through this file, which moves the generation (or, for an append,
+// takes the new entry in).
+struct name_index {
+    const session_state* state = nullptr;
+    const _object_info* head = nullptr;
+    uint64_t generation = 0;
+    std::unordered_map<std::string_view, _object_info*> first;
+};
+name_index by_name[ss_object_kinds];
+uint64_t generations[ss_object_kinds] = {};
+
+void list_changed(int kind) {
+    if (kind == kind_all)
+        for (uint64_t& g : generations) ++g;
+    else if (kind > 0 && kind < ss_object_kinds)
+        ++generations[kind];
+}
+
+bool index_current(const _parseblk* pb, int kind) {
+    const name_index& ix = by_name[kind];
+    return ix.state == pb->state && ix.head == pb->state->object_list && ix.generation == generations[kind];
+}
+
+const name_index& index_of(const _parseblk* pb, int kind) {
+    name_index& ix = by_name[kind];
+    if (index_current(pb, kind)) return ix;
+    ix.first.clear();
+    for (_object_info* entry = pb->state->object_list; entry; entry = entry->next)
+        if (entry->kind == kind) ix.first.try_emplace(entry->name, entry);
+    ix.state = pb->state;
+    ix.head = pb->state->object_list;
+    ix.generation = generations[kind];
+    return ix;
 }
 }  // namespace
 
@@ -43,6 +83,7 @@ struct ss_object_appender::index {
 
 ss_object_appender::ss_object_appender(_parseblk* pb, int kind, _object_info** list)
     : pb_(pb), kind_(kind), index_(new index) {
+    session_list_ = list == nullptr || list == &pb->state->object_list;
     _object_info** link = list ? list : &pb->state->object_list;
     for (; *link; link = &(*link)->next)
         if ((*link)->kind == kind) index_->positions[(*link)->name].push_back(index_->count++);
@@ -85,8 +126,17 @@ void ss_object_appender::add(const char* name, const char* id) {
         entry->name = ss_copy_string(current.c_str());
     }
     index_->positions[current].push_back(index_->count++);
+    const bool indexed = session_list_ && kind_ > 0 && kind_ < ss_object_kinds && index_current(pb_, kind_);
     *index_->tail = entry;
     index_->tail = &entry->next;
+    if (!session_list_ || kind_ <= 0 || kind_ >= ss_object_kinds) return;
+    // Appended last, so it is the first of its name only if none was before.
+    if (indexed) {
+        by_name[kind_].first.try_emplace(entry->name, entry);
+        by_name[kind_].head = pb_->state->object_list;  // the first entry may be this one
+    } else {
+        list_changed(kind_);
+    }
 }
 
 void ss_add_object(_parseblk* pb, int kind, const char* name, const char* id) {
@@ -103,6 +153,8 @@ void ss_release_list(_object_info*& list) {
 }
 
 void ss_release_objects(_parseblk* pb, int kind) {
+    ss_object_list_changed(kind);  // a kept list is kept no more
+    list_changed(kind);
     _object_info** link = &pb->state->object_list;
     while (_object_info* entry = *link) {
         if (kind != 0 && entry->kind != kind) {
@@ -123,9 +175,10 @@ bool ss_find_object(_parseblk* pb, int kind) {
 }
 
 _object_info* ss_find_object_id(_parseblk* pb, int kind, const char* name) {
-    for (_object_info* entry = pb->state->object_list; entry; entry = entry->next)
-        if (entry->kind == kind && std::strcmp(entry->name, name) == 0) return entry;
-    return nullptr;
+    if (kind <= 0 || kind >= ss_object_kinds) return nullptr;
+    const name_index& ix = index_of(pb, kind);
+    auto it = ix.first.find(name);
+    return it == ix.first.end() ? nullptr : it->second;
 }
 
 _object_info* ss_find_object_id_error(_parseblk* pb, int kind, const char* name) {

@@ -41,5 +41,6 @@ private:
     struct index;
     _parseblk* pb_;
     int kind_;
+    bool session_list_;
     index* index_;
 };

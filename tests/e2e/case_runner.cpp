@@ -87,6 +87,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 
 #include <csignal>
 #include <cstdlib>
@@ -99,6 +100,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "case_file.h"
@@ -238,9 +240,17 @@ private:
                 return count(d);
             case Directive::sim_log_has:
             case Directive::sim_log_lacks: {
-                std::string log = read_file(dir_ / ".sim.log");
                 std::string text = d.text.bytes(address());
+                // A connection's last entry is written as the simulator
+                // closes it, which may be just after talo has exited: an
+                // expected entry is given a moment to arrive.
+                std::string log = read_file(dir_ / ".sim.log");
                 bool found = log.find(text) != std::string::npos;
+                for (int tries = 0; !found && d.kind == Directive::sim_log_has && tries < 100; ++tries) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    log = read_file(dir_ / ".sim.log");
+                    found = log.find(text) != std::string::npos;
+                }
                 if (found == (d.kind == Directive::sim_log_has)) return true;
                 return fail(d.line, std::string(found ? "the request log holds " : "the request log lacks ") +
                                         e2e::quoted(text) + "; the log:\n" + log);

@@ -186,8 +186,12 @@ TEST_F(EngineTest, AddSystemInitializesTheUninitializedSystem) {
     EXPECT_NE(create({{"DeviceCount", "8"}}).find("NotSuccessMsg"), nullptr);  // no name
     EXPECT_FALSE(target.initialized);
 
+    // The default disk group is of the type asked for: its disks too.
+    EXPECT_NE(create({{"Name", "Lynx"}, {"DeviceCount", "10"}, {"scdisktype", "Near-Online"}}).find("NotSuccessMsg"),
+              nullptr);
+    EXPECT_FALSE(target.initialized);
     simtest::Reading ok = create({{"Name", "Lynx"}, {"comments", "new"}, {"RavenID", "7"}, {"DeviceCount", "10"},
-                                  {"scdisktype", "Near-Online"}, {"SparePolicy", "Double"}});
+                                  {"scdisktype", "Online"}, {"SparePolicy", "Double"}});
     ASSERT_NE(ok.find("SuccessMsg"), nullptr);
     EXPECT_EQ(ok.find("NotSuccessMsg"), nullptr);
     EXPECT_TRUE(target.initialized);
@@ -200,7 +204,7 @@ TEST_F(EngineTest, AddSystemInitializesTheUninitializedSystem) {
     simtest::Reading group = get("DiskGroup", id, groups.rows[0][1].second);
     EXPECT_EQ(*group.find("Total_Disks"), "10");
     EXPECT_EQ(*group.find("Disk_Failure_Protection_Level"), "Double");
-    EXPECT_EQ(*group.find("DiskGroup_DiskType"), "Near-Online");
+    EXPECT_EQ(*group.find("DiskGroup_DiskType"), "Online");
     EXPECT_EQ(*group.find("Total_capacity"), "1460 GB");  // ten disks of 146 GB
     int grouped = 0, ungrouped = 0;
     for (const auto& row : get("Disk", id).rows) {
@@ -215,6 +219,27 @@ TEST_F(EngineTest, AddSystemInitializesTheUninitializedSystem) {
     EXPECT_EQ(get("Power", id).rows.size(), 2u);
 
     EXPECT_NE(create({{"Name", "Again"}}).find("NotSuccessMsg"), nullptr);  // already initialized
+}
+
+TEST_F(EngineTest, AddSystemTakesDisksOfItsTypeWhereverTheyAreListed) {
+    std::string error;
+    ASSERT_TRUE(talosim::load_scenario(R"({"systems": [{"name": "Empty", "initialized": false, "disks": [
+        {"count": 6, "capacity": "300 GB", "disktype": "Near-Online"}, {"count": 8, "capacity": "146 GB"}]}]})",
+                                       model, error))
+        << error;
+    const std::string id = sys("Empty").self.id;
+    simtest::Reading ok = run(legacy_doc(
+        "Create", {{"ID", id}, {"Type", "Element"}, {"Name", "Lynx"}, {"DeviceCount", "8"}, {"scdisktype", "Online"}}));
+    ASSERT_NE(ok.find("SuccessMsg"), nullptr);
+    simtest::Reading groups = get("DiskGroup", id);
+    ASSERT_EQ(groups.rows.size(), 1u);
+    EXPECT_EQ(*get("DiskGroup", id, groups.rows[0][1].second).find("Total_capacity"), "1168 GB");  // 8 x 146 GB
+    int near_online_free = 0;
+    for (const auto& row : get("Disk", id).rows) {
+        simtest::Reading disk = get("Disk", id, row[1].second);
+        near_online_free += *disk.find("Disk_Type") == "Near-Online" && row[0].second.find("Ungrouped") != std::string::npos;
+    }
+    EXPECT_EQ(near_online_free, 6);
 }
 
 TEST_F(EngineTest, SetAndDeleteSystem) {

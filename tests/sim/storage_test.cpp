@@ -1,4 +1,6 @@
 #include "change_fixture.h"
+#include "sim_capacity.h"
+#include "sim_changes.h"
 
 namespace {
 
@@ -184,6 +186,45 @@ TEST_F(SimStorageTest, RefusalsChangeNothing) {
         {"unknown deletion mode", "Delete", "Storage", {{"ID", vdisk(snap_monday)}, {"deletionmode", "now"}}, 5},
         {"delete of nothing", "Delete", "Storage", {{"ID", "nope"}}, 7},
     });
+}
+
+// The checks of names, LUN names and space see what the changes before them
+// did, in place as well as by adding and removing.
+TEST_F(SimStorageTest, ChecksSeeWhatEarlierChangesDid) {
+    ASSERT_TRUE(succeeded(send("Set", "Storage", {{"ID", vdisk(db_data)}, {"Name", "db_main"}})));
+    EXPECT_TRUE(succeeded(send("Create", "Storage", {{"Name", "db_data"}})));
+    expect_refused({{"the new family name", "Create", "Storage", {{"Name", "db_main"}}, 20}});
+
+    const std::string first = "6005-08B4-0010-4A21-0000-7000-0AAA-0000", second = "6005-08B4-0010-4A21-0000-7000-0BBB-0000";
+    ASSERT_TRUE(succeeded(send("Set", "Storage", {{"ID", vdisk(ledger)}, {"lunwwn", first}})));
+    expect_refused({{"a LUN name just set", "Create", "Storage", {{"Name", "x"}, {"lunwwn", first}}, 22}});
+    ASSERT_TRUE(succeeded(send("Set", "Storage", {{"ID", vdisk(ledger)}, {"lunwwn", second}})));
+    EXPECT_TRUE(succeeded(send("Create", "Storage", {{"Name", "x"}, {"lunwwn", first}})));
+
+    talosim::System& cheetah_sys = *model.find_system_by_name("Cheetah");
+    auto free_space = [&] {
+        return talosim::free_gigabytes(cheetah_sys, *model.find_by_name(cheetah_sys, "DiskGroup", "\\Disk Groups\\Archive"));
+    };
+    const unsigned long free_before = free_space();
+    ASSERT_GT(free_before, 20u);
+    ASSERT_TRUE(succeeded(send("Create", "Storage",
+                               {{"Name", "fill"}, {"GroupID", group("Archive")}, {"Size", std::to_string(free_before - 10)},
+                                {"RedundType", "NONE"}})));
+    const Refusal too_big{"more than is left", "Create", "Storage",
+                                   {{"Name", "more"}, {"GroupID", group("Archive")}, {"Size", "20"}, {"RedundType", "NONE"}}, 62};
+    expect_refused({too_big});
+    ASSERT_TRUE(succeeded(send("Delete", "Storage", {{"ID", vdisk("\\Virtual Disks\\fill\\ACTIVE")}})));
+    EXPECT_EQ(free_space(), free_before);
+
+    // Grown in place to leave less than 20 GB.
+    const talosim::Object& grown = *model.find_by_name(cheetah_sys, "Storage", ledger);
+    const unsigned long size = talosim::leading_number(grown.prop("Capacity_Req"));
+    const std::string redundancy = grown.prop("Redundancy");
+    unsigned long bigger = size;
+    while (talosim::raw_gigabytes(bigger, redundancy) - talosim::raw_gigabytes(size, redundancy) < free_before - 15) ++bigger;
+    ASSERT_TRUE(succeeded(send("Set", "Storage", {{"ID", vdisk(ledger)}, {"Size", std::to_string(bigger)}})));
+    ASSERT_LT(free_space(), 20u);
+    expect_refused({too_big});
 }
 
 }  // namespace

@@ -58,6 +58,7 @@ TEST_F(CatalogueTest, DuplicateRuleMatchesTheListWalk) {
     server.reply(list_reply("Hosts", {{"a{1}", "1"}, {"a", "2"}, {"a", "3"}}));
     ASSERT_EQ(ss_object_update(pb, kind_host), 0);
     EXPECT_EQ(names(kind_host), (std::vector<std::string>{"a{1}", "a", "a{1}"}));
+    EXPECT_STREQ(ss_find_object_id(pb, kind_host, "a{1}")->id, "1");  // a lookup finds the first
 }
 
 TEST_F(CatalogueTest, RefreshReplacesOnlyItsKindAndLookupsStayInKind) {
@@ -67,9 +68,12 @@ TEST_F(CatalogueTest, RefreshReplacesOnlyItsKindAndLookupsStayInKind) {
     ASSERT_EQ(ss_object_update(pb, kind_host), 0);
     ASSERT_EQ(ss_object_update(pb, kind_vdisk), 0);
     EXPECT_STREQ(ss_find_object_id(pb, kind_vdisk, "same")->id, "V1");
+    EXPECT_STREQ(ss_find_object_id(pb, kind_host, "h1")->id, "H1");
     EXPECT_EQ(ss_find_object_id(pb, kind_folder, "same"), nullptr);
     ASSERT_EQ(ss_object_update(pb, kind_host), 0);
     EXPECT_EQ(names(kind_host), (std::vector<std::string>{"h3"}));
+    EXPECT_STREQ(ss_find_object_id(pb, kind_host, "h3")->id, "H3");
+    EXPECT_STREQ(ss_find_object_id(pb, kind_vdisk, "same")->id, "V1");
     EXPECT_EQ(names(kind_vdisk), (std::vector<std::string>{"same"}));
     EXPECT_EQ(ss_find_object_id_error(pb, kind_host, "h1"), nullptr);
     EXPECT_EQ(output(), "\nError: h1 not found");
