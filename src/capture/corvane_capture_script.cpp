@@ -16,6 +16,7 @@
 #include "corvane_seams.h"
 #include "corvane_text_cleanup.h"
 #include "corvane_version.h"
+#include "corvane_result.h"
 
 const char* const step_names[ss_capture_step_count] = {"Step1A", "Step1B", "Step1C", "Step2", "Step3"};
 
@@ -462,6 +463,17 @@ int ss_validate_stream(FILE* stream) {
         print_stream_error();
         return 1;
     }
+    if (ss_result_sink* result = ss_result()) {
+        result->field("unmodified", sealed && matches && outside == 0);
+        if (!sealed)
+            result->field("reason", "no end line");
+        else if (outside != 0)
+            result->field("reason", "a command outside the sealed lines");
+        else if (!matches)
+            result->field("reason", "checksum differs");
+        if (outside != 0) result->field("line", std::int64_t{outside});
+        if (sealed && matches && outside == 0) return 0;
+    }
     if (sealed && matches && outside == 0) {
         std::fputs("\nUnmodified CAPTURE script between checksum start and end", ss_out());
         return 0;
@@ -483,6 +495,7 @@ int ss_validate_configuration_dispatch(_parseblk* pb) {
         std::fprintf(ss_out(), "\nError: Open of %s failed, %s", name, reason);
         return 1;
     }
+    if (ss_result_sink* result = ss_result()) result->field("file", std::string_view(name));
     int status = ss_validate_stream(stream);
     std::fclose(stream);
     return status;

@@ -15,6 +15,7 @@
 #include "corvane_prompt.h"
 #include "corvane_regression_compare.h"
 #include "corvane_visible.h"
+#include "corvane_result.h"
 
 namespace {
 constexpr uint32_t reference_width = 2048;
@@ -148,6 +149,11 @@ int ss_ar_reg_create(_parseblk* pb) { return refuse_when_running(pb, ss_dr_reg_c
 int ss_ar_reg_filename(_parseblk* pb) { return refuse_when_running(pb, ss_dr_reg_filename); }
 
 int ss_dr_reg_create(_parseblk* pb) {
+    // A reference is the text a run prints: a run written as data has none.
+    if (ss_result()) {
+        std::fputs("\nError: REGRESSION CREATE records text output, not --output json", ss_out());
+        return 1;
+    }
     char name[max_file_name + 1];
     if (!copy_file_name(pb, name)) return 1;
     const char* reason = "";
@@ -273,8 +279,10 @@ int ss_regression_test(_parseblk* pb, FILE* reference) {
     // From here on a replay ran: the program ends with the total.
     if (total_differences == -1) total_differences = 0;
     {
-        // The commands replayed print into the temporary file, compared after each.
+        // The commands replayed print into the temporary file, compared after
+        // each, as text whatever the run's output.
         ss_output_switch comparing(temp_file);
+        ss_result_pause as_text;
         char line[ss_max_line + 1];
         ss_reference_next next = ss_regression_compare(reference, line);
         while (next != ss_reference_next::end && !(s->session_flags & (exit_requested | stopped_by_interrupt))) {
@@ -299,6 +307,7 @@ int ss_regression_test(_parseblk* pb, FILE* reference) {
     std::fclose(temp_file);
     temp_file = nullptr;
     s->label_path = caller_label_path;
+    if (ss_result_sink* result = ss_result()) result->field("differences", std::int64_t{differences});
     if (differences != 0) {
         std::printf("\n\n\nNumber of regression differences found: %u\n", differences);
         total_differences += static_cast<int32_t>(differences);
@@ -326,6 +335,7 @@ int ss_dr_reg_filename(_parseblk* pb) {
     input_source = input_command_file;
     session_state* s = pb->state;
     s->session_flags |= regression_test;
+    if (ss_result_sink* result = ss_result()) result->field("reference", std::string_view(name));
     int status = ss_regression_test(pb, reference);
     s->session_flags &= ~regression_test;
     input_source = caller_source;

@@ -8,6 +8,7 @@
 #include "corvane_names.h"
 #include "corvane_seams.h"
 #include "corvane_version.h"
+#include "corvane_result.h"
 
 namespace {
 const char* const build_number = ss_build_number;
@@ -44,6 +45,20 @@ int ss_ar_debug_fenn_flags(_parseblk* pb) {
 }
 
 int ss_ar_debug_information(_parseblk*) {
+    if (ss_result_sink* result = ss_result()) {
+        result->field("build", std::string_view(build_number));
+        result->field("interface", std::string_view(build_version));
+        result->field("build_date", std::string_view(build_date));
+        result->field("build_time", std::string_view(build_time));
+        result->field("dr_support", true);
+        char version[ss_version_field_size] = {};
+        char date[ss_version_field_size] = {};
+        if (ss_client().get_version_information(version, date) == 0) {
+            result->field("client_version", std::string_view(version));
+            result->field("client_build_date", std::string_view(date));
+        }
+        return 0;
+    }
     std::fprintf(ss_out(), "\n\nTALO Build %s for veltra quillon dorn %s on %s at %s\n", build_number, build_version,
                  build_date, build_time);
     std::fputs("DR support enabled\n", ss_out());

@@ -9,6 +9,7 @@
 #include "corvane_debug.h"
 #include "corvane_seams.h"
 #include "corvane_visible.h"
+#include "corvane_result.h"
 
 namespace {
 constexpr int error_text_size = 2048;
@@ -87,6 +88,12 @@ int ss_dr_emversion(_parseblk* pb) {
     int code = ss_client().get_em_version(manager_host(s).c_str(), or_empty(s->user_name),
                                           or_empty(s->user_password), version, build);
     if (code != 0) return report_library_failure(code);
+    if (ss_result_sink* result = ss_result()) {
+        result->field("manager", std::string_view(s->manager_name));
+        result->field("version", std::string_view(version));
+        result->field("build", std::string_view(build));
+        return 0;
+    }
     std::fprintf(ss_out(), "\nElement manager information (at %s)\n  Version: %s\n  Build: %s", s->manager_name,
                  ss_visible(version).c_str(), ss_visible(build).c_str());
     return 0;

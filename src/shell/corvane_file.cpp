@@ -17,7 +17,10 @@ constexpr int max_file_nesting = 32;
 int file_nesting = 0;
 // One entry per file running, the innermost last.
 std::vector<ss_file_position> positions;
+unsigned unreadable_files = 0;
 }  // namespace
+
+unsigned ss_unreadable_command_files() { return unreadable_files; }
 
 const ss_file_position* ss_current_file_position() { return positions.empty() ? nullptr : &positions.back(); }
 
@@ -47,7 +50,7 @@ void ss_commands_from_file(FILE* file, _parseblk* pb) {
         if (s->session_flags & regression_create) {
             ss_regression_record_command(line);
             std::printf("\n%s%c %s\n", ss_prompt_name(pb), '>', ss_visible(line).c_str());
-        } else {
+        } else if (ss_echo()) {
             std::fprintf(ss_out(), "\n%s%c %s\n", ss_prompt_name(pb), '>', ss_visible(line).c_str());
         }
         ss_parse_command(pb, line, &pb->state->options.command_delay);
@@ -72,6 +75,7 @@ int ss_dr_filename(_parseblk* pb) {
     FILE* file = ss_open_for_reading(name, &reason, true);
     if (!file) {
         std::fprintf(ss_out(), "\nError: Open of %s failed, %s", ss_visible(name).c_str(), reason);
+        ++unreadable_files;
         return 0;
     }
     // A reference records the file's commands, each with its own output;

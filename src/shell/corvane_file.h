@@ -15,4 +15,6 @@ struct ss_file_position {
     long line = 0;
 };
 const ss_file_position* ss_current_file_position();
+// How many FILE commands of the run could not open their file.
+unsigned ss_unreadable_command_files();
 int ss_dr_filename(_parseblk* pb);

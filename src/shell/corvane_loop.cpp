@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "corvane_interrupt.h"
 #include "corvane_kwt.h"
@@ -56,20 +57,26 @@ void run_keyboard_line(_parseblk* pb, char* line, int count) {
 }  // namespace
 
 namespace {
-const ss_command_watch* command_watch = nullptr;
+std::vector<const ss_command_watch*> watches;
+bool echo_lines = true;
 }  // namespace
 
-void ss_set_command_watch(const ss_command_watch* watch) { command_watch = watch; }
+void ss_add_command_watch(const ss_command_watch* watch) { watches.push_back(watch); }
+void ss_remove_command_watch(const ss_command_watch* watch) { std::erase(watches, watch); }
+void ss_set_echo(bool echo) { echo_lines = echo; }
+bool ss_echo() { return echo_lines; }
 
 void ss_mark_error(_parseblk* pb) {
-    if (command_watch) command_watch->fails(pb);
+    for (const ss_command_watch* w : watches)
+        if (w->fails) w->fails(pb);
     uint32_t& flags = pb->state->session_flags;
     flags = (flags & ~stopped_on_error) | ((flags & stop_on_error) ? stopped_on_error : 0u);
 }
 
 void ss_parse_command(_parseblk* pb, char* text, const uint32_t* delay) {
     if (is_blank_or_comment(text)) return;
-    if (command_watch) command_watch->starts(pb);
+    for (const ss_command_watch* w : watches)
+        if (w->starts) w->starts(pb, text);
     session_state* s = pb->state;
     pb->cursor = text;
     pb->remaining = static_cast<uint32_t>(std::strlen(text));
@@ -114,6 +121,8 @@ void ss_parse_command(_parseblk* pb, char* text, const uint32_t* delay) {
     }
     // A pipe or a file sees each command's output as it ends.
     flush_output();
+    for (auto w = watches.rbegin(); w != watches.rend(); ++w)
+        if ((*w)->ends) (*w)->ends(pb);
     ss_release_working_mem(pb);
     ss_leak_trim();
 }
@@ -124,7 +133,7 @@ void ss_commands_from_invoke_line(_parseblk* pb, int argc, char** argv) {
         if (pb->state->session_flags & regression_create) {
             ss_regression_record_command(argv[i]);
             std::printf("\n%s%c %s\n", ss_prompt_name(pb), '>', ss_visible(argv[i]).c_str());
-        } else {
+        } else if (echo_lines) {
             std::fprintf(ss_out(), "\n%s%c %s\n", ss_prompt_name(pb), '>', ss_visible(argv[i]).c_str());
         }
         ss_parse_command(pb, argv[i], nullptr);
@@ -135,15 +144,17 @@ void ss_commands_from_invoke_line(_parseblk* pb, int argc, char** argv) {
 void ss_commands_from_keyboard(_parseblk* pb) {
     // Line editing is for a person at a terminal; piped or redirected input
     // is read exactly as before.
-    if (ss_input_stream() == stdin && ss_line_editor_usable()) {
+    if (echo_lines && ss_input_stream() == stdin && ss_line_editor_usable()) {
         commands_from_editor(pb);
         return;
     }
     static char line[ss_max_line + 1];
     while (!(pb->state->session_flags & (exit_requested | stopped_on_error))) {
         std::fflush(ss_out());
-        std::printf("\n%s%c ", ss_prompt_name(pb), '>');
-        std::fflush(stdout);
+        if (echo_lines) {
+            std::printf("\n%s%c ", ss_prompt_name(pb), '>');
+            std::fflush(stdout);
+        }
         errno = 0;
         int count = ss_read_line(ss_input_stream(), line);
         if (count < 0) {

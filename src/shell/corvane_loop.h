@@ -15,10 +15,19 @@ void ss_commands_from_keyboard(_parseblk* pb);
 void ss_mark_error(_parseblk* pb);
 
 // Who follows the commands as they run (a rehearsal, which reports each
-// failure by file and line): told as each command line starts, and when a
-// command or a command file's line fails. Null: nobody.
+// failure by file and line; the JSON output, which writes each command as
+// an object): told as each command line starts (with its text), when a
+// command or a command file's line fails, and as the command ends. Any
+// member may be null. Watches are told in the order they were added.
 struct ss_command_watch {
-    void (*starts)(_parseblk* pb);
+    void (*starts)(_parseblk* pb, const char* text);
     void (*fails)(_parseblk* pb);
+    void (*ends)(_parseblk* pb);
 };
-void ss_set_command_watch(const ss_command_watch* watch);
+void ss_add_command_watch(const ss_command_watch* watch);
+void ss_remove_command_watch(const ss_command_watch* watch);
+
+// Whether the sources echo each command line after the prompt (and the
+// keyboard shows its prompt): not when a program reads the output.
+void ss_set_echo(bool echo);
+bool ss_echo();

@@ -3,9 +3,13 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string_view>
 
 #include "EMClientAPITNG.h"
 #include "corvane_check.h"
+#include "corvane_file.h"
+#include "corvane_json_run.h"
+#include "corvane_output_format.h"
 #include "corvane_loop.h"
 #include "corvane_regression.h"
 #include "corvane_memory.h"
@@ -105,9 +109,78 @@ void out_of_memory() {
     std::fputs("\nError: Could not allocate memory for Corvane use in module corvane_main, line 0", ss_out());
     ss_fatal_exit();
 }
+
+// "--output FORMAT" (or "--output=FORMAT") at argv[at]: the format, and
+// how many arguments it took; 0 when there is none there.
+int output_option(int argc, char** argv, int at, bool& json, bool& bad) {
+    if (at >= argc) return 0;
+    std::string_view arg = argv[at];
+    std::string_view format;
+    int taken = 0;
+    if (arg == "--output") {
+        if (at + 1 >= argc) {
+            bad = true;
+            return 1;
+        }
+        format = argv[at + 1];
+        taken = 2;
+    } else if (arg.substr(0, 9) == "--output=") {
+        format = arg.substr(9);
+        taken = 1;
+    } else {
+        return 0;
+    }
+    if (format == "json")
+        json = true;
+    else if (format == "text")
+        json = false;
+    else
+        bad = true;
+    return taken;
+}
+
+// Removes argv[at, at + count) from the arguments.
+void drop_arguments(int& argc, char** argv, int at, int count) {
+    for (int i = at; i + count <= argc; ++i) argv[i] = argv[i + count];
+    argc -= count;
+}
+
+// The commands of the run, from the invocation line or the keyboard, as
+// JSON Lines: 0 all succeeded, 1 some failed, 2 a command file unreadable.
+int json_commands(_parseblk* pb, int argc, char** argv) {
+    int status = 0;
+    {
+        ss_json_run run(stdout);
+        if (argc <= 1) {
+            input_source = input_keyboard;
+            ss_commands_from_keyboard(pb);
+        } else {
+            input_source = input_invoke_line;
+            ss_commands_from_invoke_line(pb, argc, argv);
+        }
+        status = ss_unreadable_command_files() != 0 ? 2 : run.any_failed() ? 1 : 0;
+    }
+    ss_session_destroy(pb);
+    std::fflush(stdout);
+    EMClientAPITNGCleanup();
+    return status;
+}
 }  // namespace
 
 int ss_main(int argc, char** argv) {
+    // The output format comes first, or right after a mode option.
+    bool json = false, bad_format = false;
+    int at = argc > 1 && std::strncmp(argv[1], "--", 2) == 0 && std::strncmp(argv[1], "--output", 8) != 0 ? 2 : 1;
+    if (int taken = output_option(argc, argv, 1, json, bad_format)) {
+        drop_arguments(argc, argv, 1, taken);
+    } else if (int later = output_option(argc, argv, at, json, bad_format)) {
+        drop_arguments(argc, argv, at, later);
+    }
+    if (bad_format) {
+        std::fprintf(stderr, "talo: --output takes json or text\n\n%s", usage_text);
+        return 2;
+    }
+    ss_set_json_output(json);
     if (argc == 2) {
         int status = program_option(argv[1]);
         if (status >= 0) return status;
@@ -128,6 +201,7 @@ int ss_main(int argc, char** argv) {
     _parseblk* pb = ss_session_create();
 
     EMClientAPITNGSetBlockMode(1);
+    if (json) return json_commands(pb, argc, argv);
     std::fprintf(ss_out(), "\n\nTALO Build %s for veltra quillon dorn %s\n", build_number, build_version);
 
     if (argc <= 1) {

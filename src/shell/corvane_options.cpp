@@ -1,4 +1,5 @@
 #include "corvane_options.h"
+#include "corvane_result.h"
 
 #include <cstdio>
 
@@ -92,15 +93,23 @@ int ss_option_dispatch(_parseblk* pb) {
 int ss_option_display_dispatch(_parseblk* pb) {
     uint32_t flags = pb->state->session_flags;
     const ss_options& o = pb->state->options;
+    const char* policy = !(flags & stop_on_error)      ? "CONTINUE"
+                         : (flags & exit_without_pause) ? "EXIT_ON_ERROR"
+                                                        : "HALT_ON_ERROR";
+    if (ss_result_sink* result = ss_result()) {
+        result->field("COMMAND_DELAY", std::int64_t{o.command_delay});
+        result->field("DISPLAY_WIDTH", std::int64_t{o.display_width});
+        result->field("ON_ERROR", policy);
+        result->field("RETRIES", std::int64_t{o.retry_minutes});
+        result->field("SAFE_DELETE", o.safe_delete != 0);
+        return 0;
+    }
     std::fputs("\nOptions:", ss_out());
     if (o.command_delay != 0)
         std::fprintf(ss_out(), "\n    %s = %u (seconds)", "COMMAND_DELAY", o.command_delay);
     else
         std::fprintf(ss_out(), "\n    %s", "NOCOMMAND_DELAY");
     std::fprintf(ss_out(), "\n    %s = %u", "DISPLAY_WIDTH", o.display_width);
-    const char* policy = !(flags & stop_on_error)      ? "CONTINUE"
-                         : (flags & exit_without_pause) ? "EXIT_ON_ERROR"
-                                                        : "HALT_ON_ERROR";
     std::fprintf(ss_out(), "\n    %s = %s", "ON_ERROR", policy);
     if (o.retry_minutes != 0)
         std::fprintf(ss_out(), "\n    %s = %u (minutes)", "RETRIES", o.retry_minutes);

@@ -28,7 +28,7 @@ std::string ss_output_tee::since_mark() {
 
 ssize_t ss_output_tee::write(void* cookie, const char* data, size_t size) {
     auto* tee = static_cast<ss_output_tee*>(cookie);
-    if (std::fwrite(data, 1, size, tee->target_) != size) return -1;
+    if (tee->target_ && std::fwrite(data, 1, size, tee->target_) != size) return -1;
     tee->kept_.append(data, size);
     if (tee->kept_.size() > 2 * kept_limit) tee->kept_.erase(0, tee->kept_.size() - kept_limit);
     return static_cast<ssize_t>(size);

@@ -8,6 +8,7 @@
 
 class ss_output_tee {
 public:
+    // A null target keeps what is written and passes it nowhere.
     explicit ss_output_tee(FILE* target);
     ~ss_output_tee();
     ss_output_tee(const ss_output_tee&) = delete;

@@ -203,7 +203,7 @@ void settle() {
     watched.failures.push_back({watched.pending_where, message_of(watched.tee->since_mark())});
 }
 
-void on_starts(_parseblk*) {
+void on_starts(_parseblk*, const char*) {
     settle();
     if (ss_current_file_position()) ++watched.commands;
     watched.tee->mark();
@@ -216,7 +216,7 @@ void on_fails(_parseblk*) {
     watched.pending_where = at ? at->name + ":" + std::to_string(at->line) : "";
 }
 
-const ss_command_watch rehearsal_watch{on_starts, on_fails};
+const ss_command_watch rehearsal_watch{on_starts, on_fails, nullptr};
 
 // One part of the rehearsal: a session of its own whose output goes to
 // `target` (the screen, or the private folder's log), with the watch on.
@@ -229,11 +229,11 @@ public:
         ss_set_out(tee_.stream());
         watched = {};
         watched.tee = &tee_;
-        ss_set_command_watch(&rehearsal_watch);
+        ss_add_command_watch(&rehearsal_watch);
     }
     ~phase_session() {
         settle();
-        ss_set_command_watch(nullptr);
+        ss_remove_command_watch(&rehearsal_watch);
         ss_session_destroy(pb_);
         std::fflush(tee_.stream());
         ss_set_out(stdout);

@@ -7,6 +7,7 @@
 #include "corvane_envelope.h"
 #include "corvane_exchange.h"
 #include "corvane_kinds.h"
+#include "corvane_result.h"
 #include "corvane_sentence.h"
 #include "corvane_token.h"
 #include "corvane_visible.h"
@@ -129,6 +130,10 @@ bool ss_find_on_system(_parseblk* pb, int kind, const char* cell_id, const char*
 int ss_show_one_object(_parseblk* pb, _object_info* entry) {
     ss_reply reply = ss_read_selected(pb, entry->kind, entry->id);
     if (!reply) return 1;
+    if (ss_result_sink* result = ss_result()) {
+        result->tree(reply.tokens());
+        return 0;
+    }
     std::fprintf(ss_out(), "\n%s information:", ss_visible(entry->name).c_str());
     ss_soap_print_tokens(pb, reply.tokens());
     return 0;
@@ -137,16 +142,22 @@ int ss_show_one_object(_parseblk* pb, _object_info* entry) {
 int ss_print_list_of_objects(_parseblk* pb, int kind) {
     bool any = false;
     bool full = pb->state->command_flags & show_full;
+    ss_result_sink* result = ss_result();
+    if (result) result->list();
     for (_object_info* entry = pb->state->object_list; entry; entry = entry->next) {
         if (entry->kind != kind) continue;
         any = true;
+        if (result && !full) {
+            result->row({{"Name", entry->name}, {"ID", entry->id}});
+            continue;
+        }
         if (!full) {
             std::fputs("\n  ", ss_out());
             ss_put_visible(entry->name, ss_out());
             continue;
         }
         if (ss_show_one_object(pb, entry) != 0) return 1;
-        if (entry->next) std::fputs("\n", ss_out());
+        if (entry->next && !result) std::fputs("\n", ss_out());
     }
     return any ? 0 : 1;
 }
@@ -159,11 +170,12 @@ int ss_generic_show(_parseblk* pb, int kind) {
         if (!entry) return 1;
         return ss_show_one_object(pb, entry);
     }
-    std::fprintf(ss_out(), kind == kind_system ? "\n%s available on this Manager:" : "\n%s available on this Cell:",
-                 objects[kind]);
+    if (!ss_result())
+        std::fprintf(ss_out(), kind == kind_system ? "\n%s available on this Manager:" : "\n%s available on this Cell:",
+                     objects[kind]);
     if (ss_print_list_of_objects(pb, kind) == 0) return 0;
     // A full listing that failed half-way has printed its error: the command failed.
     if (ss_find_object(pb, kind)) return 1;
-    std::fprintf(ss_out(), "\n  No %s found", objects[kind]);
+    if (!ss_result()) std::fprintf(ss_out(), "\n  No %s found", objects[kind]);  // data: an empty list
     return 0;
 }
