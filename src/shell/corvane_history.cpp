@@ -27,24 +27,45 @@ int open_regular(const std::string& path, int flags) {
     return fd;
 }
 
-// A line the parser cannot follow may still give a password, typed with a
-// slip elsewhere: any abbreviation of PASSWORD, as a word of its own, before
-// an "=". Such a line is not recorded rather than risk it.
-bool looks_like_password(const std::string& line) {
+// Where a value given for PASSWORD starts: after any abbreviation of the
+// keyword, as a word of its own, blanks and an "=". npos when none from `from`.
+size_t password_value(const std::string& line, size_t from) {
     static const char key[] = "PASSWORD";
     auto word_char = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
-    for (size_t i = 0; i < line.size(); ++i) {
+    for (size_t i = from; i < line.size(); ++i) {
         if (i > 0 && word_char(line[i - 1])) continue;
         size_t k = 0;
         while (key[k] && i + k < line.size() && std::toupper(static_cast<unsigned char>(line[i + k])) == key[k]) ++k;
         if (k == 0) continue;
         size_t j = i + k;
         while (j < line.size() && (line[j] == ' ' || line[j] == '\t')) ++j;
-        if (j < line.size() && line[j] == '=') return true;
+        if (j < line.size() && line[j] == '=') return j + 1;
     }
-    return false;
+    return std::string::npos;
 }
+
+// A line the parser cannot follow may still give a password, typed with a
+// slip elsewhere: any abbreviation of PASSWORD, as a word of its own, before
+// an "=". Such a line is not recorded rather than risk it.
+bool looks_like_password(const std::string& line) { return password_value(line, 0) != std::string::npos; }
 }  // namespace
+
+std::string ss_mask_passwords(const std::string& line) {
+    std::string out = line;
+    for (size_t at = password_value(out, 0); at != std::string::npos; at = password_value(out, at)) {
+        while (at < out.size() && (out[at] == ' ' || out[at] == '\t')) ++at;
+        size_t end = at;
+        if (end < out.size() && out[end] == '"') {
+            size_t close = out.find('"', end + 1);
+            end = close == std::string::npos ? out.size() : close + 1;
+        } else {
+            while (end < out.size() && out[end] != ' ' && out[end] != '\t') ++end;
+        }
+        out.replace(at, end - at, "********");
+        at += 8;
+    }
+    return out;
+}
 
 std::string ss_history_path() {
     const char* own = std::getenv("TALO_HISTORY");

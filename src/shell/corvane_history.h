@@ -12,6 +12,10 @@ std::string ss_history_path();
 // keyword; nor, when it does not parse as a whole command, one holding an
 // abbreviation of PASSWORD before an "=".
 bool ss_history_keeps(const std::string& line);
+// The line with the value of every PASSWORD= it gives (any abbreviation,
+// any case) written as "********": how a command line is shown where it
+// is kept (the JSON output's "command").
+std::string ss_mask_passwords(const std::string& line);
 // The lines of the file that may be kept, oldest first; none when it is
 // missing, a symbolic link or not a regular file.
 std::vector<std::string> ss_history_load(const std::string& path);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "corvane_file.h"
+#include "corvane_history.h"
 #include "corvane_json_text.h"
 #include "corvane_loop.h"
 #include "corvane_output_tee.h"
@@ -153,7 +154,7 @@ bool replaying(const _parseblk* pb) { return pb->state->session_flags & regressi
 
 void on_starts(_parseblk* pb, const char* text) {
     if (replaying(pb)) return;
-    run->open.push_back(std::make_unique<record>(run->out, text, source_of()));
+    run->open.push_back(std::make_unique<record>(run->out, ss_mask_passwords(text), source_of()));
 }
 
 void on_fails(_parseblk* pb) {

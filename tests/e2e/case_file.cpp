@@ -80,7 +80,8 @@ public:
         if (!close_block()) return false;
         for (auto it = out_.directives.rbegin(); it != out_.directives.rend() && !it->checks_run(); ++it) {
             if (it->kind == Directive::arg || it->kind == Directive::input || it->kind == Directive::env ||
-                it->kind == Directive::clock || it->kind == Directive::signal || it->kind == Directive::timeout) {
+                it->kind == Directive::clock || it->kind == Directive::signal || it->kind == Directive::timeout ||
+                it->kind == Directive::consumer) {
                 number_ = it->line;
                 return fail("this sets up a run that never comes: no check of a run follows");
             }
@@ -138,6 +139,8 @@ private:
             ok = one_liner(Directive::arg);
         else if (head == "stdin")
             ok = section(Directive::input);
+        else if (head == "consumer")
+            ok = one_liner(Directive::consumer) && (!value.empty() || fail("consumer needs a command"));
         else if (head == "env")
             ok = one_liner(Directive::env) &&
                  ((value.find('=') != std::string::npos && value[0] != '=') || fail("env needs NAME=VALUE"));

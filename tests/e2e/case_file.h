@@ -49,6 +49,7 @@ struct Directive {
         folder_holds,   // value: the names, separated by spaces
         no_process,     // name: a name in the working folder
         second_sim,     // value: its options (its own ports among them)
+        consumer,       // value: a shell command the next run's output is piped into
     };
     Kind kind;
     int line = 0;

@@ -43,6 +43,11 @@
 //                               the next run gets SIGINT (or TERM) once its output,
 //                               read through a pipe as it comes, holds TEXT
 //   #> timeout: SECONDS         the next run is killed after that long (default 60)
+//   #> consumer: COMMAND        the next run's standard output is piped into COMMAND
+//                               (a shell command line, in the working folder, such
+//                               as a jq filter or a python3 script); the output
+//                               checks read what COMMAND printed (its standard error
+//                               too), and COMMAND must succeed
 //
 // A block of consecutive check lines runs talo once, with what was set up
 // since the previous run, then checks it:
@@ -213,6 +218,9 @@ private:
                 return true;
             case Directive::timeout:
                 next_.timeout_seconds = static_cast<int>(d.number);
+                return true;
+            case Directive::consumer:
+                consumer_ = expand(d.value);
                 return true;
             case Directive::folder_holds:
                 return folder_holds(d);
@@ -417,6 +425,7 @@ private:
         TaloRun run = run_talo(next_);
         next_ = {};
         bool ok = true, sleeps_stated = false, output_shown = false;
+        if (!consumer_.empty() && !consume(run, begin)) ok = false;
         auto show_output = [&] {
             if (output_shown) return;
             output_shown = true;
@@ -489,6 +498,29 @@ private:
         return ok;
     }
 
+    // Pipes what talo printed into the consumer; its output stands in for talo's.
+    bool consume(TaloRun& run, std::size_t begin) {
+        std::string command = std::move(consumer_);
+        consumer_.clear();
+        const std::filesystem::path printed = dir_ / ".talo.stdout";
+        std::ofstream(printed, std::ios::binary) << run.output;
+        std::string line = "cd " + e2e::shell_quoted(dir_.string()) + " && { " + command + "\n} < .talo.stdout 2>&1";
+        FILE* pipe = popen(line.c_str(), "r");
+        if (!pipe) return fail(case_.directives[begin].line, "cannot run the consumer " + e2e::quoted(command));
+        std::string output;
+        char chunk[4096];
+        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) output.append(chunk, n);
+        int status = pclose(pipe);
+        if (status != 0) {
+            report_ << at(case_.directives[begin].line) << "the consumer " << e2e::quoted(command) << " failed ("
+                    << status << "):\n" << output << "\ntalo's output:\n" << e2e::as_section(run.output, address());
+            run.output = output;
+            return false;
+        }
+        run.output = output;
+        return true;
+    }
+
     static std::string sleeps(const TaloRun& run) {
         std::string out;
         for (double s : run.sleeps) {
@@ -511,6 +543,7 @@ private:
     int second_control_port_ = 0;
     std::string bridge_port_ = "12301";
     TaloInvocation next_;
+    std::string consumer_;  // the next run's consumer, if any
 };
 
 // The case file's name as reports give it: from the source tree's top when inside it.

@@ -194,4 +194,13 @@ std::optional<Difference> first_difference(std::string_view expected, std::strin
     }
 }
 
+std::string shell_quoted(std::string_view text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'') out += "'\\''";
+        else out += c;
+    }
+    return out + "'";
+}
+
 }  // namespace e2e

@@ -29,6 +29,8 @@ std::string as_section(std::string_view bytes, const std::string& address);
 
 // A text in double quotes with C escapes for control bytes, for reports.
 std::string quoted(std::string_view text);
+// The text as one word of a shell command line, in single quotes.
+std::string shell_quoted(std::string_view text);
 
 // Where two texts part, counting lines (each with its line feed) from 0.
 // `actual` holds nothing when the actual text has ended before that line,
