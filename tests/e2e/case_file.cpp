@@ -171,6 +171,13 @@ private:
             ok = one_liner(Directive::same_file) && ((words >> d.name >> d.value && !(words >> extra) &&
                                                       plain_name(d.name) && plain_name(d.value)) ||
                                                      fail("same file: A B, two names in the working folder"));
+        } else if (head.starts_with("mode ")) {
+            d.name = head.substr(5);
+            char* end = nullptr;
+            d.number = std::strtol(value.c_str(), &end, 8);
+            ok = one_liner(Directive::mode) &&
+                 ((!value.empty() && *end == '\0' && d.number >= 0 && d.number <= 07777) || fail("mode NAME: OCTAL")) &&
+                 (plain_name(d.name) || fail(bad_name));
         } else if (head.starts_with("symlink ")) {
             d.name = head.substr(8);
             ok = one_liner(Directive::symlink) && (!value.empty() || fail("symlink NAME: TARGET")) &&

@@ -50,6 +50,7 @@ struct Directive {
         no_process,     // name: a name in the working folder
         second_sim,     // value: its options (its own ports among them)
         consumer,       // value: a shell command the next run's output is piped into
+        mode,           // name, number: permission bits
     };
     Kind kind;
     int line = 0;

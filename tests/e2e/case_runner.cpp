@@ -36,6 +36,7 @@
 //   #> stdin:                   text section: standard input of the next run
 //   #> env: NAME=VALUE          environment of the next run
 //   #> clock: SECONDS           the next run's time() starts there (seconds since 1970)
+//   #> mode NAME: OCTAL         the permission bits of file NAME (chmod)
 //   #> fifo NAME                a FIFO in the working folder
 //   #> device NAME              a character device like /dev/null (needs root: the
 //                               case is skipped, status 77, where it cannot be made)
@@ -204,6 +205,9 @@ private:
                 std::filesystem::create_symlink(expand(d.value), path, error);
                 return !error || fail(d.line, "cannot make symlink " + d.name + ": " + error.message());
             }
+            case Directive::mode:
+                return ::chmod((dir_ / d.name).c_str(), static_cast<mode_t>(d.number)) == 0 ||
+                       fail(d.line, "cannot change the mode of " + d.name);
             case Directive::fifo:
                 return mkfifo((dir_ / d.name).c_str(), 0600) == 0 || fail(d.line, "cannot make FIFO " + d.name);
             case Directive::device:

@@ -94,17 +94,18 @@ class Run:
         self.passed = 0
         self.skipped = 0
 
-    def session(self, env=None):
+    def session(self, env=None, after=None):
         self.sessions += 1
         env = dict({"HOME": self.home, "TERM": "screen", "LC_ALL": "C"}, **(env or {}))
-        return Pane(self.args.tmux, "%s-%d" % (self.socket, self.sessions), self.args.talo, env)
+        command = self.args.talo + (" ; " + after if after else "")
+        return Pane(self.args.tmux, "%s-%d" % (self.socket, self.sessions), command, env)
 
-    def case(self, name, body, skip_reason=None, env=None):
+    def case(self, name, body, skip_reason=None, env=None, after=None):
         if skip_reason:
             print("SKIPPED %s: %s" % (name, skip_reason))
             self.skipped += 1
             return
-        pane = self.session(env)
+        pane = self.session(env, after)
         try:
             pane.wait_count(PROMPT, 1)
             body(pane)
@@ -312,6 +313,44 @@ def wait_for_sim(proc):
     return False
 
 
+# After talo: whether the terminal echoes ("echo") or not ("-echo").
+TERMINAL_ECHO = "stty -a | tr ' ;' '\\n\\n' | grep -x -e echo -e -echo | sed 's/^/terminal: /'"
+
+
+def password_prompt(pane):
+    # No PASSWORD=, no file, no TALO_PASSWORD: talo asks, and the typing is
+    # not shown; the password is the one the simulator takes.
+    pane.type("SELECT MANAGER %s USERNAME=administrator" % SIM_ADDRESS)
+    pane.keys("Enter")
+    pane.wait(lambda s: pane.last_line().rstrip() == "Password:", "the password prompt")
+    pane.type("password")
+    pane.keys("Enter")
+    pane.wait_count(PROMPT, 2)
+    pane.type("SELECT SYSTEM Cheetah")
+    pane.keys("Enter")
+    text = pane.wait(lambda s: "Cheetah> " in s, "Cheetah selected")
+    expect("Error" not in text, "the password typed was not taken:\n" + text)
+    # Typed, but nowhere on the screen ("Password:" is the prompt's own).
+    expect("password" not in text and "Password: \n" in text, "the password was shown:\n" + text)
+    pane.keys("C-d")
+    text = pane.wait(lambda s: "terminal: " in s, "talo to end")
+    expect("terminal: echo" in text, "the terminal does not echo after talo:\n" + text)
+
+
+def password_prompt_interrupted(pane):
+    pane.type("SELECT MANAGER %s USERNAME=administrator" % SIM_ADDRESS)
+    pane.keys("Enter")
+    pane.wait(lambda s: pane.last_line().rstrip() == "Password:", "the password prompt")
+    pane.type("half")
+    pane.keys("C-c")
+    text = pane.wait(lambda s: "Error: Interrupted" in s and pane.last_line().rstrip() == PROMPT.rstrip(),
+                     "the interrupt reported and a prompt")
+    expect("half" not in text, "the half-typed password was shown:\n" + text)
+    pane.keys("C-d")
+    text = pane.wait(lambda s: "terminal: " in s, "talo to end")
+    expect("terminal: echo" in text, "the terminal does not echo after Ctrl-C at the prompt:\n" + text)
+
+
 def main():
     parser = argparse.ArgumentParser()
     for name in ("talo", "sim", "probe", "tmux", "libedit"):
@@ -343,6 +382,11 @@ def main():
                  passwords_stay_out_of_history(history), env={"TALO_HISTORY": history})
         run.case("the line limit", line_limit)
         run.case("Ctrl-C in a command file's pause", interrupt_during_a_command(run))
+        no_credentials = {"TALO_CREDENTIALS": os.path.join(run.home, "none")}
+        run.case("the password asked at the terminal, not shown, echo back after", password_prompt,
+                 env=no_credentials, after=TERMINAL_ECHO)
+        run.case("Ctrl-C at the password prompt", password_prompt_interrupted, env=no_credentials,
+                 after=TERMINAL_ECHO)
         run.case("Tab lists SH's two endings, completes SHO and lists SHOW's options", tab_completes_keywords,
                  no_completion)
         run.case("Tab completes a system name", tab_completes_system_names, no_completion)
