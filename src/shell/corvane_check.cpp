@@ -10,10 +10,12 @@
 
 #include "corvane_dispatch.h"
 #include "corvane_file.h"
+#include "corvane_json_text.h"
 #include "corvane_kwt.h"
 #include "corvane_line.h"
 #include "corvane_memory.h"
 #include "corvane_open_file.h"
+#include "corvane_output_format.h"
 #include "corvane_parse.h"
 #include "corvane_prompt.h"
 #include "corvane_seams.h"
@@ -75,10 +77,30 @@ struct checker {
     // limit) would report its faults again: each report is printed once.
     std::set<std::string> reported;
 
-    void report(const std::string& text) {
+    void report(const std::string& text) { report_at(text, "", 0, -1, ""); }
+
+    // As text: the report as it stands. As JSON: an object of the file, the
+    // line, the column of the caret (when one is shown) and the message.
+    void report_at(const std::string& text, const char* name, long line_number, long caret,
+                   const std::string& messages) {
         faulty = true;
-        // The lines come from files: their control characters are shown.
-        if (reported.insert(text).second) ss_put_visible(text, stdout);
+        if (!reported.insert(text).second) return;
+        if (!ss_json_output()) {
+            // The lines come from files: their control characters are shown.
+            ss_put_visible(text, stdout);
+            return;
+        }
+        ss_json fault = ss_json::object();
+        fault["file"] = ss_json_string(name);
+        if (line_number > 0) fault["line"] = line_number;
+        if (caret >= 0) fault["column"] = caret + 1;
+        std::string message;
+        for (const auto& m : ss_json_messages(*name ? messages : text)) {
+            if (!message.empty()) message += "\n";
+            message += m.get<std::string>();
+        }
+        fault["message"] = message;
+        std::fputs(ss_json_line(fault).c_str(), stdout);
     }
 
     static std::string where(const char* name, long line_number) {
@@ -93,7 +115,7 @@ struct checker {
         std::string text = prefix + line + "\n";
         if (caret >= 0) text += std::string(prefix.size() + static_cast<size_t>(caret), ' ') + "^\n";
         text += messages;
-        report(text);
+        report_at(text, name, line_number, caret, messages);
     }
 
     void check_file(FILE* file, const char* name, int depth);
@@ -136,7 +158,8 @@ void checker::check_line(char* line, const char* name, long line_number, int dep
     size_t printed_size = 0;
     FILE* collected = open_memstream(&printed, &printed_size);
     if (!collected) {
-        report(where(name, line_number) + "Error: Insufficient resources\n");
+        report_at(where(name, line_number) + "Error: Insufficient resources\n", name, line_number, -1,
+                  "Error: Insufficient resources\n");
         return;
     }
     pb->cursor = line;
@@ -223,17 +246,18 @@ void checker::check_file(FILE* file, const char* name, int depth) {
         errno = 0;
         int count = ss_read_line(file, line);
         if (count < 0) {
-            if (!std::feof(file))
-                report(where(name, line_number) + "Error: Input stream error:\n       " + std::strerror(errno) +
-                       "\n");
+            if (!std::feof(file)) {
+                std::string message = std::string("Error: Input stream error:\n       ") + std::strerror(errno) + "\n";
+                report_at(where(name, line_number) + message, name, line_number, -1, message);
+            }
             return;
         }
         long this_line = line_number;
         if (count == ss_max_line) ss_discard_rest_of_line(file, line, count);
         ++line_number;
         if (count == ss_max_line) {
-            report(where(name, this_line) + "Error: Input line too long, limit " + std::to_string(ss_max_line) +
-                   " characters\n");
+            std::string message = "Error: Input line too long, limit " + std::to_string(ss_max_line) + " characters\n";
+            report_at(where(name, this_line) + message, name, this_line, -1, message);
             continue;
         }
         ss_strip_line_end(line);
@@ -257,7 +281,8 @@ int ss_check_main(int count, char** names) {
         const char* why = "";
         FILE* file = ss_open_for_reading(names[i], &why, true);
         if (!file) {
-            check.report(std::string(names[i]) + ": Error: Open of " + names[i] + " failed, " + why + "\n");
+            std::string message = std::string("Error: Open of ") + names[i] + " failed, " + why + "\n";
+            check.report_at(std::string(names[i]) + ": " + message, names[i], 0, -1, message);
             continue;
         }
         check.check_file(file, names[i], 1);

@@ -14,6 +14,8 @@
 #include "corvane_parse.h"
 #include "corvane_session.h"
 #include "corvane_visible.h"
+#include "corvane_json_text.h"
+#include "corvane_output_format.h"
 
 namespace {
 
@@ -63,7 +65,7 @@ std::string value_at(const std::vector<word>& words, size_t& at) {
 
 // A value with a blank or a comma in it is quoted, so each option of a
 // plan line reads as one.
-std::string quoted(const std::string& value) {
+std::string shown_quoted(const std::string& value) {
     return value.empty() || value.find_first_of(" ,") != std::string::npos ? "\"" + value + "\"" : value;
 }
 
@@ -96,7 +98,7 @@ void take_options(const std::vector<word>& words, size_t from, ss_plan_kind kind
             continue;
         }
         if (!member.empty() && (key == ss_text_destination_vdisk_name || key == ss_text_destination_disk_group)) {
-            append_to(options[member], key + "=" + quoted(value));
+            append_to(options[member], key + "=" + shown_quoted(value));
             continue;
         }
         // ADD_WORLD_WIDE_NAME adds to the host's WORLD_WIDE_NAME list.
@@ -299,7 +301,7 @@ std::string ss_plan_text(const std::vector<ss_plan_change>& plan) {
             auto shown = [member](const std::optional<std::string>& value) {
                 if (!value) return std::string("(none)");
                 if (member) return value->empty() ? std::string("yes") : "(" + *value + ")";
-                return quoted(*value);
+                return shown_quoted(*value);
             };
             if (c.op != '+')
                 text += option + " " + shown(old_value) + " \u2192 " + shown(new_value);
@@ -308,12 +310,41 @@ std::string ss_plan_text(const std::vector<ss_plan_change>& plan) {
             else if (*new_value == option || *new_value == "NO" + option)
                 text += *new_value;  // a keyword of its own: READ_CACHE, NOREAD_CACHE
             else
-                text += option + "=" + quoted(*new_value);
+                text += option + "=" + shown_quoted(*new_value);
         }
         text += '\n';
     }
     return text;
 }
+
+std::string ss_plan_json_lines(const std::vector<ss_plan_change>& plan) {
+    std::string lines;
+    for (const ss_plan_change& c : plan) {
+        ss_json change = ss_json::object();
+        change["op"] = std::string(1, c.op);
+        change["kind"] = ss_plan_kind_name(c.key.kind);
+        if (c.key.kind != ss_plan_kind::system) change["system"] = ss_json_string(c.key.system);
+        change["name"] = ss_json_string(c.key.name);
+        ss_json options = ss_json::object();
+        for (const auto& [option, old_value, new_value] : c.details) {
+            auto value = [](const std::optional<std::string>& v) { return v ? ss_json(ss_json_string(*v)) : ss_json(); };
+            options[ss_json_string(option)] = {{"old", value(old_value)}, {"new", value(new_value)}};
+        }
+        change["changes"] = std::move(options);
+        lines += ss_json_line(change);
+    }
+    return lines;
+}
+
+namespace {
+// Trouble, as the output's format says it: a line of text, or an object.
+void trouble(const std::string& message) {
+    if (ss_json_output())
+        std::fputs(ss_json_line({{"error", ss_json_string(message)}}).c_str(), stdout);
+    else
+        ss_put_visible(message + "\n", stdout);
+}
+}  // namespace
 
 int ss_diff_main(int count, char** names) {
     if (count != 2) {
@@ -324,21 +355,23 @@ int ss_diff_main(int count, char** names) {
     for (int side = 0; side < 2; ++side) {
         std::vector<std::string> files = ss_capture_files(names[side]);
         if (files.empty()) {
-            std::printf("%s: Error: neither a script nor the name of a capture whose step files exist\n",
-                        ss_visible(names[side]).c_str());
+            trouble(std::string(names[side]) + ": Error: neither a script nor the name of a capture whose step files exist");
             return 2;
         }
         for (const std::string& file : files) {
             std::string error;
             if (!states[side].read(file, error)) {
-                ss_put_visible(error + "\n", stdout);
+                trouble(error);
                 return 2;
             }
         }
     }
     std::vector<ss_plan_change> plan = ss_plan(states[0], states[1]);
     // Names and values come from files: shown, never obeyed.
-    ss_put_visible(ss_plan_text(plan), stdout);
+    if (ss_json_output())
+        std::fputs(ss_plan_json_lines(plan).c_str(), stdout);
+    else
+        ss_put_visible(ss_plan_text(plan), stdout);
     std::fflush(stdout);
     return plan.empty() ? 0 : 1;
 }

@@ -57,5 +57,10 @@ std::vector<ss_plan_change> ss_plan(const ss_script_state& before, const ss_scri
 // shown when the states hold more than one system.
 std::string ss_plan_text(const std::vector<ss_plan_change>& plan);
 
+// The plan as JSON Lines, an object per change: op ("+", "-", "~"), kind,
+// system (but for a system), name, and changes: for each option, its old
+// and new value (null where the object does not have it).
+std::string ss_plan_json_lines(const std::vector<ss_plan_change>& plan);
+
 // talo --diff OLD NEW: 0 identical, 1 different, 2 trouble (reported).
 int ss_diff_main(int count, char** names);

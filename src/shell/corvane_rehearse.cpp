@@ -37,6 +37,13 @@
 #include "corvane_token_scan.h"
 #include "corvane_version.h"
 #include "corvane_visible.h"
+#include "corvane_json_text.h"
+#include "corvane_output_format.h"
+
+namespace {
+// The JSON output's stream, apart from the account on the standard error.
+FILE* json_out = nullptr;
+}  // namespace
 
 namespace {
 
@@ -529,6 +536,9 @@ int rehearsal::not_made(const std::string& step, const std::string& why) {
     log_ = nullptr;
     clean_up();
     progress("\nRehearsal not made: " + step + ": " + why + "\n");
+    if (json_out)
+        std::fputs(ss_json_line({{"made", false}, {"step", ss_json_string(step)}, {"reason", ss_json_string(why)}}).c_str(),
+                   json_out);
     return 2;
 }
 
@@ -863,6 +873,16 @@ int rehearsal::run() {
     std::printf("\nRehearsal: %ld command%s run, %zu failed; %zu added, %zu removed, %zu changed\n", commands_,
                 commands_ == 1 ? "" : "s", failures_.size(), added, removed, changed);
     std::fflush(stdout);
+    if (json_out) {
+        std::fputs(ss_plan_json_lines(plan).c_str(), json_out);
+        ss_json failed = ss_json::array();
+        for (const failure& f : failures_)
+            failed.push_back({{"where", ss_json_string(f.where)}, {"message", ss_json_string(f.message)}});
+        ss_json summary = {{"made", true},      {"commands", commands_}, {"failed", std::move(failed)},
+                           {"added", added},    {"removed", removed},    {"changed", changed}};
+        std::fputs(ss_json_line({{"summary", std::move(summary)}}).c_str(), json_out);
+        std::fflush(json_out);
+    }
     std::fprintf(stderr, "talo: rehearsal times: capture %.2f s, copy %.2f s, run %.2f s, re-capture %.2f s, plan %.2f s\n",
                  capture_time, copy_time, run_time, recapture_time, plan_time);
     if (log_) std::fclose(log_);
@@ -879,6 +899,20 @@ int ss_rehearse_main(int count, char** args) {
         std::fprintf(stderr, "talo: --rehearse: %s\n%s", error.c_str(), usage);
         return 2;
     }
+    // As JSON, the plan and the summary are the standard output's; the
+    // account of the rehearsal as it goes goes to the standard error.
+    if (ss_json_output()) {
+        std::fflush(stdout);
+        int own = ::dup(STDOUT_FILENO);
+        json_out = own < 0 ? nullptr : ::fdopen(own, "w");
+        if (!json_out || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+            std::fputs("talo: --rehearse: cannot set the output apart\n", stderr);
+            return 2;
+        }
+    }
     rehearsal r(std::move(options));
-    return r.run();
+    int status = r.run();
+    if (json_out) std::fclose(json_out);
+    json_out = nullptr;
+    return status;
 }

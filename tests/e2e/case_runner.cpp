@@ -361,7 +361,8 @@ private:
         for (std::string word; words >> word;) expected.insert(word);
         for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
             std::string name = entry.path().filename().string();
-            if (!name.starts_with(".talo-") && name != ".sim.log" && name != ".sim2.log") actual.insert(name);
+            if (!name.starts_with(".talo-") && name != ".talo.stdout" && name != ".sim.log" && name != ".sim2.log")
+                actual.insert(name);
         }
         if (actual == expected) return true;
         std::string listed;
