@@ -37,6 +37,7 @@ expect "ADD VDISK v REDUNDANCY=" "VRAID0 VRAID1 VRAID5"
 expect "ADD VDISK v SIZE=10 RED" "REDUNDANCY="
 expect "ADD VDISK v SIZE=" ""                      # a number goes there
 expect "ADD VDISK v WAIT" "WAIT_FOR_COMPLETION"
-expect "-" "--check --diff --rehearse --help --version -h"
+expect "-" "--check --diff --rehearse --output --help --version -h"
+expect "--output " "json text"
 expect "--rehearse --" "--manager --user --system --on"
 exit $failed

@@ -25,7 +25,7 @@ const char* const build_number = ss_build_number;
 const char* const build_version = ss_interface_version;
 
 const char usage_text[] =
-    "Usage: talo [COMMAND ...]\n"
+    "Usage: talo [--output json|text] [COMMAND ...]\n"
     "       talo --check FILE ...\n"
     "       talo --diff OLD NEW\n"
     "       talo --rehearse [--manager HOST[:PORT] --user NAME] [--system NAME]\n"
@@ -63,6 +63,18 @@ const char usage_text[] =
     "                       capacity rules beyond free space, timing, firmware,\n"
     "                       and what a capture does not rebuild (snapshots,\n"
     "                       snapshot data, monitors, disk names)\n"
+    "  --output json        for programs: one JSON object per command, per line\n"
+    "                       (command, source, result, ok, messages), nothing\n"
+    "                       else on standard output; exit status 0 all commands\n"
+    "                       succeeded, 1 some failed, 2 could not start. Also for\n"
+    "                       --check (a fault per object), --diff and --rehearse\n"
+    "                       (the plan's changes as objects)\n"
+    "\n"
+    "SELECT MANAGER without PASSWORD= (or USERNAME=) takes them from a private\n"
+    "credentials file ($TALO_CREDENTIALS, else ~/.config/talo/credentials; lines\n"
+    "\"MANAGER[:PORT] USER PASSWORD\", * for any manager), then from TALO_USER\n"
+    "and TALO_PASSWORD, then, at a terminal, asks for the password without echo.\n"
+    "\n"
     "  --help, -h           this text\n"
     "  --version            the build\n"
     "\n"

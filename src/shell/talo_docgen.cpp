@@ -98,7 +98,7 @@ void write_man(std::ostream& out) {
            ".SH NAME\n"
            "talo \\- script the storage systems of a management server\n"
            ".SH SYNOPSIS\n"
-           ".B talo\n[\\fICOMMAND\\fR...]\n.br\n"
+           ".B talo\n[\\fB\\-\\-output\\fR \\fBjson\\fR|\\fBtext\\fR] [\\fICOMMAND\\fR...]\n.br\n"
            ".B talo \\-\\-check\n\\fIFILE\\fR...\n.br\n"
            ".B talo \\-\\-diff\n\\fIOLD\\fR \\fINEW\\fR\n.br\n"
            ".B talo \\-\\-rehearse\n[\\fB\\-\\-manager\\fR \\fIHOST\\fR[:\\fIPORT\\fR] \\fB\\-\\-user\\fR \\fINAME\\fR]\n"
@@ -150,10 +150,44 @@ void write_man(std::ostream& out) {
            "A copy judges what the simulator models and no more: not the array's own capacity rules\n"
            "beyond a disk group's free space, nor timing, nor firmware behaviour, nor what a capture\n"
            "does not rebuild (snapshots and their data, monitor thresholds, disk names).\n"
+           ".SH OUTPUT FOR PROGRAMS\n"
+           "\\fB\\-\\-output json\\fR, before the commands (or right after \\fB\\-\\-check\\fR, \\fB\\-\\-diff\\fR or\n"
+           "\\fB\\-\\-rehearse\\fR), writes JSON Lines instead of text: one object per command, from\n"
+           "any source, written as the command ends, and nothing else on the standard output (no banner,\n"
+           "no echoes, no prompts). Its members: \\fBcommand\\fR (the line, a password in it written\n"
+           "\\fB********\\fR), \\fBsource\\fR (\\fBargument\\fR, \\fBkeyboard\\fR or \\fIFILE\\fR:\\fILINE\\fR),\n"
+           "\\fBok\\fR, \\fBmessages\\fR (the lines TALO printed, without \\(lqError: \\(rq) and \\fBresult\\fR: a list as an\n"
+           "array of its rows, one object as an object with its categories nested, every value a string\n"
+           "exactly as received (a name given more than once holds an array of its values), the figures\n"
+           "of \\fBSHOW OPTIONS\\fR, \\fBSHOW TIME\\fR, \\fBEMVERSION\\fR, \\fBDEBUG INFORMATION\\fR,\n"
+           "\\fBCAPTURE VALIDATE\\fR and \\fBREGRESSION TEST\\fR as members, \\fBnull\\fR for a command that\n"
+           "shows nothing. The output is ASCII: control characters are escaped, and a byte that is not\n"
+           "UTF-8 is written as the character of its number (\\fB\\eu00\\fR\\fIXX\\fR). Exit status 0 when every\n"
+           "command succeeded, 1 when any failed (whatever \\fBON_ERROR\\fR let the run do), 2 when a\n"
+           "command file could not be opened. \\fBREGRESSION CREATE\\fR records text and is refused.\n"
+           ".PP\n"
+           "\\fB\\-\\-check\\fR writes one object per fault (\\fBfile\\fR, \\fBline\\fR, \\fBcolumn\\fR where a caret\n"
+           "points, \\fBmessage\\fR); \\fB\\-\\-diff\\fR one per change (\\fBop\\fR, \\fBkind\\fR, \\fBsystem\\fR,\n"
+           "\\fBname\\fR, \\fBchanges\\fR: each option's \\fBold\\fR and \\fBnew\\fR); \\fB\\-\\-rehearse\\fR the same, then\n"
+           "a \\fBsummary\\fR object, its account of the rehearsal on the standard error.\n"
+           ".SH CREDENTIALS\n"
+           "\\fBSELECT MANAGER\\fR without \\fBPASSWORD=\\fR looks for the password, in this order: the\n"
+           "credentials file, the environment variable \\fBTALO_PASSWORD\\fR, and, when commands come from\n"
+           "a terminal, a \\(lqPassword: \\(rq prompt that does not echo (Ctrl-C gives up the command). Without\n"
+           "\\fBUSERNAME=\\fR the user comes from the credentials file, then from \\fBTALO_USER\\fR. The\n"
+           "file has a line per account, \\fIMANAGER\\fR[:\\fIPORT\\fR] \\fIUSER\\fR \\fIPASSWORD\\fR (the password\n"
+           "is the rest of the line; a manager without a port stands for any port, \\fB*\\fR for any\n"
+           "manager; \\fB#\\fR starts a comment); the first line for the manager (and the user, when one\n"
+           "is given) answers. It is read only when it is a regular file of the user's own with no group\n"
+           "or other permissions, never through a symbolic link; otherwise it is ignored with a\n"
+           "\\(lqWarning:\\(rq line that says why. \\fBTALO_PASSWORD\\fR is the weaker choice (other processes of\n"
+           "the user may read the environment): keep it for a CI system's secrets.\n"
            ".SH COMMANDS\n"
            "Each command with the words that may follow it; \\fIitalics\\fR name a value.\n";
     write_commands_roff(out);
     out << ".SH FILES\n"
+           ".TP\n.I ~/.config/talo/credentials\n"
+           "managers, users and passwords for \\fBSELECT MANAGER\\fR (see CREDENTIALS); private (mode 600).\n"
            ".TP\n.I ~/.talo_history\n"
            "the lines typed at the keyboard, kept private (lines holding a password are left out).\n"
            ".TP\n.I /tmp/EMClientAPIDebug.txt\n"
@@ -161,6 +195,12 @@ void write_man(std::ostream& out) {
            ".TP\n.I /tmp/EMClientAPIPersist.txt\n"
            "the older element manager's session cookie, a private file.\n"
            ".SH ENVIRONMENT\n"
+           ".TP\n.B TALO_CREDENTIALS\n"
+           "the credentials file, instead of \\fI~/.config/talo/credentials\\fR.\n"
+           ".TP\n.B TALO_USER\n.TQ\n.B TALO_PASSWORD\n"
+           "the user and the password of a \\fBSELECT MANAGER\\fR that gives none and finds none in the file.\n"
+           ".TP\n.B TALO_HISTORY\n"
+           "the keyboard's history file, instead of \\fI~/.talo_history\\fR.\n"
            ".TP\n.B TALO_SIM\n"
            "the talo-sim a rehearsal starts; else the one beside talo, else the first on \\fBPATH\\fR.\n"
            ".TP\n.B TMPDIR\n"
@@ -270,7 +310,11 @@ _talo() {
     local cur=${COMP_WORDS[COMP_CWORD]} i w _talo_node=0 _talo_value=0 skip=0
     [[ $cur == "=" ]] && cur=
     if [[ $COMP_CWORD -eq 1 && $cur == -* ]]; then
-        COMPREPLY=($(compgen -W "--check --diff --rehearse --help --version -h" -- "$cur"))
+        COMPREPLY=($(compgen -W "--check --diff --rehearse --output --help --version -h" -- "$cur"))
+        return
+    fi
+    if [[ ${COMP_WORDS[COMP_CWORD-1]} == --output ]]; then
+        COMPREPLY=($(compgen -W "json text" -- "$cur"))
         return
     fi
     [[ ${COMP_WORDS[1]} == --check || ${COMP_WORDS[1]} == --diff ]] && { COMPREPLY=($(compgen -f -- "$cur")); return; }
