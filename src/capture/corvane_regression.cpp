@@ -151,7 +151,7 @@ int ss_ar_reg_filename(_parseblk* pb) { return refuse_when_running(pb, ss_dr_reg
 int ss_dr_reg_create(_parseblk* pb) {
     // A reference is the text a run prints: a run written as data has none.
     if (ss_result()) {
-        std::fputs("\nError: REGRESSION CREATE records text output, not --output json", ss_out());
+        std::fputs("\nError: REGRESSION CAPTURE records text output, not --output json", ss_out());
         return 1;
     }
     char name[max_file_name + 1];

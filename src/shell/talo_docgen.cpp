@@ -164,7 +164,7 @@ void write_man(std::ostream& out) {
            "shows nothing. The output is ASCII: control characters are escaped, and a byte that is not\n"
            "UTF-8 is written as the character of its number (\\fB\\eu00\\fR\\fIXX\\fR). Exit status 0 when every\n"
            "command succeeded, 1 when any failed (whatever \\fBON_ERROR\\fR let the run do), 2 when a\n"
-           "command file could not be opened. \\fBREGRESSION CREATE\\fR records text and is refused.\n"
+           "command file could not be opened. \\fBREGRESSION CAPTURE\\fR records text and is refused.\n"
            ".PP\n"
            "\\fB\\-\\-check\\fR writes one object per fault (\\fBfile\\fR, \\fBline\\fR, \\fBcolumn\\fR where a caret\n"
            "points, \\fBmessage\\fR); \\fB\\-\\-diff\\fR one per change (\\fBop\\fR, \\fBkind\\fR, \\fBsystem\\fR,\n"
