@@ -22,9 +22,10 @@ configure:
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Only what the demo runs: needs neither the test packages nor their build time.
+# Only what the demo runs, and the manual pages and completion (quick to
+# make): needs neither the test packages nor their build time.
 programs: configure
-	cmake --build $(BUILD) -j $(JOBS) --target talo talo-sim
+	cmake --build $(BUILD) -j $(JOBS) --target talo talo-sim talo-docs
 
 # Every test, then every test again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then a short run of each fuzz target.

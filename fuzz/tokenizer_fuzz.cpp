@@ -2,7 +2,8 @@
 // a width taken from the first byte: no crash, no hang, no leak, whether the
 // reply tokenizes or not (a failed reply's partial tree is printed too).
 // The reply is tokenized twice, copying its texts and in place, and both
-// must print the same: messages, tree and search result alike.
+// must print the same: messages, tree and search result alike. The tree
+// as the JSON output writes it must read back as JSON, ASCII only.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "corvane_display.h"
+#include "corvane_json_text.h"
 #include "corvane_session.h"
 #include "corvane_state.h"
 #include "corvane_token.h"
@@ -38,6 +40,11 @@ std::string run(const uint8_t* data, size_t size, bool in_place) {
     _token_info* found = ss_tokens_find_name(pb->state->tokens, "SuccessMsg");
     std::fprintf(out, "\n[%d %s]", result, found && found->value ? found->value : "-");
     ss_soap_print_tokens(pb, pb->state->tokens);
+    std::string json = ss_json_line(ss_json_from_tree(pb->state->tokens));
+    for (char c : json)
+        if (static_cast<unsigned char>(c) > 0x7f) std::abort();
+    if (ss_json::parse(json) != ss_json_from_tree(pb->state->tokens)) std::abort();
+    std::fputs(json.c_str(), out);
     ss_session_destroy(pb);
     std::fclose(out);
     std::string text(printed, printed_size);

@@ -27,6 +27,7 @@ void usage(std::FILE* out) {
                  "A simulated storage management server: the XML bridge and the legacy element manager,\n"
                  "serving a model of storage systems, for trying TALO and for its tests.\n\n"
                  "Options:\n"
+                 "  --version          the version, and nothing else\n"
                  "  --address A        loopback address to listen on (127.x.y.z; default 127.0.0.1)\n"
                  "  --bridge-port N    XML bridge port (default 12301)\n"
                  "  --legacy-port N    legacy element manager port (default 2301)\n"
@@ -123,6 +124,9 @@ int main(int argc, char** argv) {
         };
         if (arg == "--help" || arg == "-h") {
             usage(stdout);
+            return 0;
+        } else if (arg == "--version") {
+            std::printf("talo-sim %s\n", TALO_SIM_VERSION);
             return 0;
         } else if (arg == "--dump-demo") {
             std::fwrite(talosim::demo_scenario().data(), 1, talosim::demo_scenario().size(), stdout);

@@ -108,6 +108,36 @@ std::vector<std::string> ss_history_load(const std::string& path) {
     return lines;
 }
 
+namespace {
+// Keeps the last ss_history_kept lines of the file, through a private file
+// beside it renamed over it: a reader never sees half of it.
+void trim(const std::string& path) {
+    int fd = open_regular(path, O_RDONLY);
+    if (fd < 0) return;
+    std::string text;
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+    ::close(fd);
+    size_t lines = 0, from = text.size();
+    // From the end: where the last ss_history_kept lines begin.
+    for (size_t at = text.size(); at > 0; --at) {
+        if (text[at - 1] != '\n' || at == text.size()) continue;
+        if (++lines == ss_history_kept) {
+            from = at;
+            break;
+        }
+    }
+    if (lines < ss_history_kept) return;
+    std::string temporary = path + ".XXXXXX";
+    int out = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (out < 0) return;
+    const std::string kept = text.substr(from);
+    bool ok = ::write(out, kept.data(), kept.size()) == static_cast<ssize_t>(kept.size());
+    ok = ::close(out) == 0 && ok;
+    if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0) ::unlink(temporary.c_str());
+}
+}  // namespace
+
 bool ss_history_append(const std::string& path, const std::string& line) {
     if (path.empty()) return false;
     int fd = open_regular(path, O_WRONLY | O_APPEND | O_CREAT);
@@ -115,6 +145,11 @@ bool ss_history_append(const std::string& path, const std::string& line) {
     // One write, so two sessions appending at once do not interleave a line.
     std::string record = line + "\n";
     bool ok = ::write(fd, record.data(), record.size()) == static_cast<ssize_t>(record.size());
+    // A file grown past its limit (by a line at a time, so by 1 over it, or
+    // by another program) goes back to its last lines.
+    struct stat st{};
+    bool long_enough = ::fstat(fd, &st) == 0 && st.st_size > 0;
     ::close(fd);
+    if (ok && long_enough) trim(path);
     return ok;
 }

@@ -19,6 +19,9 @@ std::string ss_mask_passwords(const std::string& line);
 // The lines of the file that may be kept, oldest first; none when it is
 // missing, a symbolic link or not a regular file.
 std::vector<std::string> ss_history_load(const std::string& path);
-// Appends one line, creating the file readable by its owner alone. False,
-// and nothing written, when the path is a symbolic link or not a regular file.
+// How many lines the file keeps: the last ones.
+inline constexpr size_t ss_history_kept = 1000;
+// Appends one line, creating the file readable by its owner alone, and
+// trims the file to its last ss_history_kept lines. False, and nothing
+// written, when the path is a symbolic link or not a regular file.
 bool ss_history_append(const std::string& path, const std::string& line);

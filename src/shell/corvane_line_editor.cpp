@@ -27,6 +27,26 @@ volatile sig_atomic_t g_interrupted = 0;
 
 extern "C" void on_interrupt(int) { g_interrupted = 1; }
 
+// While a command runs outside a capture and the pauses, Ctrl-C cannot cut
+// its request off: it says so, once a command, and the request goes on.
+volatile sig_atomic_t g_busy_told = 0;
+extern "C" void on_busy_interrupt(int) {
+    if (g_busy_told) return;
+    g_busy_told = 1;
+    static const char told[] = "\na request is in progress; it ends within the receive time-out\n";
+    ssize_t ignored = ::write(STDERR_FILENO, told, sizeof told - 1);
+    (void)ignored;
+}
+
+void while_a_command_runs() {
+    g_busy_told = 0;
+    struct sigaction busy{};
+    busy.sa_handler = on_busy_interrupt;
+    sigemptyset(&busy.sa_mask);
+    busy.sa_flags = SA_RESTART;  // the request in flight goes on
+    sigaction(SIGINT, &busy, nullptr);
+}
+
 bool same_letter(char a, char b) {
     return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
 }
@@ -154,10 +174,8 @@ ss_line_editor::ss_line_editor(_parseblk* pb) : impl_(std::make_unique<impl>()) 
     el_set(d.el, EL_BIND, "^I", "talo-complete", nullptr);
     el_set(d.el, EL_BIND, "^R", "em-inc-search-prev", nullptr);
 
-    struct sigaction ignore{};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &d.saved_interrupt);
+    sigaction(SIGINT, nullptr, &d.saved_interrupt);
+    while_a_command_runs();
 }
 
 ss_line_editor::~ss_line_editor() {
@@ -187,10 +205,7 @@ ss_edit_result ss_line_editor::read(const char* prompt, char* line, int* count) 
     errno = 0;
     const char* text = el_gets(d.el, &length);
     int saved_errno = errno;
-    struct sigaction ignore{};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, nullptr);
+    while_a_command_runs();
 
     if (g_interrupted) {
         std::fputs("^C", stdout);

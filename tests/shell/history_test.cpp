@@ -44,6 +44,28 @@ TEST_F(HistoryTest, AppendedLinesComeBackInOrderFromAPrivateFile) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+TEST_F(HistoryTest, TheFileKeepsItsLastThousandLines) {
+    std::string file = path("h");
+    {
+        std::ofstream grown(file);  // grown past the limit by another program
+        for (int i = 1; i <= 1500; ++i) grown << "SHOW VDISK v" << i << "\n";
+    }
+    ::chmod(file.c_str(), 0600);
+    ASSERT_TRUE(ss_history_append(file, "SHOW HOST last"));
+    std::vector<std::string> lines = ss_history_load(file);
+    ASSERT_EQ(lines.size(), ss_history_kept);
+    EXPECT_EQ(lines.front(), "SHOW VDISK v502");
+    EXPECT_EQ(lines.back(), "SHOW HOST last");
+    ASSERT_TRUE(ss_history_append(file, "SHOW HOST later"));
+    lines = ss_history_load(file);
+    ASSERT_EQ(lines.size(), ss_history_kept);
+    EXPECT_EQ(lines.front(), "SHOW VDISK v503");
+    struct stat st{};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);  // no temporary left
+}
+
 TEST_F(HistoryTest, AFileOthersCouldReadIsMadePrivate) {
     std::string file = path("h");
     std::ofstream(file) << "SHOW HOST\n";

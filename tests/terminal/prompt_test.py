@@ -351,6 +351,36 @@ def password_prompt_interrupted(pane):
     expect("terminal: echo" in text, "the terminal does not echo after Ctrl-C at the prompt:\n" + text)
 
 
+def control(command):
+    """A command to the simulator's control channel; its answer."""
+    with socket.create_connection((SIM_ADDRESS, CONTROL_PORT), timeout=5) as c:
+        c.sendall((command + "\nquit\n").encode())
+        return c.makefile().readline()
+
+
+BUSY = "a request is in progress; it ends within the receive time-out"
+
+
+def interrupt_during_a_request(pane):
+    # The reply comes slowly, in pieces: Ctrl-C cannot cut the request off,
+    # and says so once however often it is pressed; the command completes.
+    log_in(pane)
+    expect(control("split 64 150 1").startswith("OK"), "the simulator took no split")
+    pane.type("SHOW SYSTEM")
+    pane.keys("Enter")
+    time.sleep(0.3)
+    pane.keys("C-c")
+    pane.keys("C-c")
+    text = pane.wait(lambda s: "Storage Systems available" in s or "available on this Manager" in s,
+                     "the list, whole", timeout=20)
+    pane.wait_count(PROMPT, 3)
+    text = pane.screen()
+    expect(text.count(BUSY) == 1, "not said once:\n" + text)
+    expect("Interrupted" not in text, "the request was cut off:\n" + text)
+    pane.keys("C-d")
+    pane.dead_status()
+
+
 def main():
     parser = argparse.ArgumentParser()
     for name in ("talo", "sim", "probe", "tmux", "libedit"):
@@ -382,6 +412,7 @@ def main():
                  passwords_stay_out_of_history(history), env={"TALO_HISTORY": history})
         run.case("the line limit", line_limit)
         run.case("Ctrl-C in a command file's pause", interrupt_during_a_command(run))
+        run.case("Ctrl-C while a request is in flight", interrupt_during_a_request)
         no_credentials = {"TALO_CREDENTIALS": os.path.join(run.home, "none")}
         run.case("the password asked at the terminal, not shown, echo back after", password_prompt,
                  env=no_credentials, after=TERMINAL_ECHO)
