@@ -13,8 +13,9 @@ demo_packages=(make cmake g++ libssl-dev nlohmann-json3-dev)
 test_packages=(ninja-build clang libclang-rt-14-dev libgtest-dev libgmock-dev
                libbenchmark-dev libexpat1-dev curl pkg-config libedit-dev tmux)
 # man renders the generated manual pages in their test; jq and python3 read
-# talo's JSON output in the end-to-end cases, as the programs that drive it do.
-test_packages+=(man-db jq python3)
+# talo's JSON output in the end-to-end cases, as the programs that drive it do;
+# lintian (and file) check the Debian packages cpack makes.
+test_packages+=(man-db jq python3 lintian file)
 
 case "${1:-test}" in
   demo) wanted=("${demo_packages[@]}") ;;

@@ -32,7 +32,7 @@ check_tree() {
   "$root/bin/talo-sim" --help >/dev/null 2>&1 || fail "installed talo-sim --help failed"
   for page in talo.1 talo-sim.1; do
     if [ -f "$build/doc/$page" ]; then
-      [ -f "$root/share/man/man1/$page" ] || fail "$root/share/man/man1/$page missing"
+      [ -f "$root/share/man/man1/$page.gz" ] || fail "$root/share/man/man1/$page.gz missing"
     fi
   done
   if [ -f "$build/doc/talo.bash-completion" ]; then
