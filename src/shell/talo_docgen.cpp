@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "corvane_kwt.h"
@@ -40,21 +41,6 @@ std::string roff_escape(const std::string& s) {
     return out;
 }
 
-// What may follow a keyword: its visible keywords, or the description of
-// the free text it takes, as one short line.
-std::string what_follows(const _kw_desc* table, bool roff) {
-    if (!table) return "";
-    std::string text;
-    each_entry(table, [&](const _kw_desc* e) {
-        if (!visible(e)) return;
-        if (!text.empty()) text += " | ";
-        if (e->flags & kw_free_text)
-            text += roff ? std::string("\\fI") + roff_escape(e->text) + "\\fR" : std::string("*") + e->text + "*";
-        else
-            text += std::string(e->text) + ((e->flags & kw_assign) ? "=" : "");
-    });
-    return text;
-}
 
 std::string value_of(const _kw_desc* e, bool roff) {
     std::string value;
@@ -64,32 +50,135 @@ std::string value_of(const _kw_desc* e, bool roff) {
     return value;
 }
 
+// The whole syntax below a keyword, as the tables accept it: a table whose
+// entries come back to it is a set of options, written "[A] [B=value]"; a
+// table of values leading back is written "A|B"; any other table is the
+// choice of its entries, "{ A ... | B ... }". The walk follows each path
+// until it comes back to a table on it, so every cycle is written once.
+class syntax_walk {
+public:
+    explicit syntax_walk(bool roff) : roff_(roff) {}
+
+    // One entry of `table` and all that may follow it.
+    std::string entry(const _kw_desc* table, const _kw_desc* e) {
+        path_.push_back(table);
+        bool ends = false;
+        std::string text = with_rest(e, ends);
+        path_.pop_back();
+        return text;
+    }
+
+    std::string below(const _kw_desc* table) {
+        if (!table || on_path(table)) return "";
+        path_.push_back(table);
+        std::vector<std::string> choices;
+        // Options come back to this very table; entries that go back to
+        // one before it are values, one of which is chosen.
+        bool options = true;
+        each_entry(table, [&](const _kw_desc* e) {
+            if (!visible(e)) return;
+            bool ends = false;
+            choices.push_back(with_rest(e, ends));
+            if (ends || !comes_back(e->next, table)) options = false;
+        });
+        path_.pop_back();
+        if (choices.empty()) return "";
+        std::string text;
+        if (options) {
+            for (const std::string& c : choices) text += (text.empty() ? "[" : " [") + c + "]";
+            return text;
+        }
+        if (choices.size() == 1) return choices.front();
+        for (const std::string& c : choices) text += (text.empty() ? "{ " : " | ") + c;
+        return text + " }";
+    }
+
+private:
+    // The entry's word, its value, and what follows it; `ends` when it does
+    // not come back to a table on the path.
+    std::string with_rest(const _kw_desc* e, bool& ends) {
+        std::string word = word_of(e);
+        const _kw_desc* next = e->next;
+        if (!next) {
+            ends = true;
+        } else if (on_path(next)) {
+            // back to a table on the path: an option, the walk goes on there
+        } else if (leads_back(next)) {
+            word += values_of(next);
+        } else {
+            ends = true;
+            std::string rest = below(next);
+            if (!rest.empty()) word += " " + rest;
+        }
+        return word;
+    }
+
+    // The entry's next table is `table` itself, or a table of values that
+    // all lead there.
+    static bool comes_back(const _kw_desc* next, const _kw_desc* table) {
+        if (next == table) return true;
+        if (!next) return false;
+        bool back = true;
+        each_entry(next, [&](const _kw_desc* e) {
+            if (visible(e) && e->next != table) back = false;
+        });
+        return back;
+    }
+
+    bool on_path(const _kw_desc* table) const {
+        for (const _kw_desc* t : path_)
+            if (t == table) return true;
+        return false;
+    }
+    // Every entry of the table goes back to a table on the path.
+    bool leads_back(const _kw_desc* table) const {
+        bool back = true;
+        each_entry(table, [&](const _kw_desc* e) {
+            if (visible(e) && !(e->next && on_path(e->next))) back = false;
+        });
+        return back;
+    }
+    std::string word_of(const _kw_desc* e) const {
+        if (e->flags & kw_free_text)
+            return roff_ ? "\\fI" + roff_escape(e->text) + "\\fR" : std::string("*") + e->text + "*";
+        std::string word = roff_ ? "\\fB" + roff_escape(e->text) + "\\fR" : std::string(e->text);
+        if (e->flags & kw_assign) word += roff_ ? "=\\:" : "=";
+        return word + value_of(e, roff_);
+    }
+    std::string values_of(const _kw_desc* table) const {
+        std::string text;
+        each_entry(table, [&](const _kw_desc* e) {
+            // In roff, a line may break after each bar: long value lists fit the page.
+            if (visible(e)) text += (text.empty() ? "" : roff_ ? "|\\:" : "|") + word_of(e);
+        });
+        return text;
+    }
+
+    bool roff_;
+    std::vector<const _kw_desc*> path_;
+};
+
+// A top-level command documented: the visible ones, and those hidden from
+// "?" but typed in full (REGRESSION, DEBUG), marked as such.
+bool documented(const _kw_desc* e) { return !(e->flags & (kw_disabled | kw_unmatchable)); }
+
 void write_commands_roff(std::ostream& out) {
     each_entry(Corvane_kwt, [&](const _kw_desc* top) {
-        if (!visible(top)) return;
+        if (!documented(top)) return;
+        const char* typed_in_full = visible(top) ? "" : " (typed in full; not listed by ?)";
         if (!top->next) {
-            out << ".TP\n.B " << top->text << "\n" << "Takes nothing more.\n";
+            out << ".TP\n.B " << top->text << "\n" << "Takes nothing more." << typed_in_full << "\n";
             return;
         }
-        bool keywords = false;
-        each_entry(top->next, [&](const _kw_desc* e) { keywords |= visible(e) && !(e->flags & kw_free_text); });
-        if (!keywords) {
-            out << ".TP\n.B " << top->text << "\n" << what_follows(top->next, true) << "\n";
-            return;
-        }
+        syntax_walk walk(true);
         each_entry(top->next, [&](const _kw_desc* second) {
-            if (!visible(second)) return;
-            out << ".TP\n.B " << top->text << " ";
-            if (second->flags & kw_free_text)
-                out << "\n\\fI" << roff_escape(second->text) << "\\fR\n";
-            else {
-                std::string value = value_of(second, true);
-                out << second->text << ((second->flags & kw_assign) ? "=" : "") << "\n";
-                std::string next = what_follows(second->next, true);
-                if (!value.empty()) out << value << (next.empty() ? "" : ", then ") << next << "\n";
-                else out << (next.empty() ? "Takes nothing more." : next) << "\n";
-            }
+            if (!visible(second) && !(second->flags & kw_hidden && !visible(top))) return;
+            out << ".TP\n.B " << top->text << "\n" << walk.entry(top->next, second) << typed_in_full << "\n";
         });
+        if (std::string_view(top->text) == "DEBUG")
+            out << ".IP\nThe client library's log file, its size and its detail are set by the environment\n"
+                   "variables \\fBFILE_NAME\\fR, \\fBFILE_SIZE\\fR and \\fBLOG_LEVEL\\fR (see ENVIRONMENT), not\n"
+                   "by words of \\fBDEBUG\\fR.\n";
     });
 }
 
@@ -183,8 +272,12 @@ void write_man(std::ostream& out) {
            "\\(lqWarning:\\(rq line that says why. \\fBTALO_PASSWORD\\fR is the weaker choice (other processes of\n"
            "the user may read the environment): keep it for a CI system's secrets.\n"
            ".SH COMMANDS\n"
-           "Each command with the words that may follow it; \\fIitalics\\fR name a value.\n";
+           "Each command with all that may follow it; \\fIitalics\\fR name a value, [\\fIA\\fR] [\\fIB\\fR]\n"
+           "are options in any order, \\fIA\\fR|\\fIB\\fR one of the values, { \\fIA\\fR | \\fIB\\fR } one of the\n"
+           "ways on.\n"
+           ".ad l\n";
     write_commands_roff(out);
+    out << ".ad\n";
     out << ".SH FILES\n"
            ".TP\n.I ~/.config/talo/credentials\n"
            "managers, users and passwords for \\fBSELECT MANAGER\\fR (see CREDENTIALS); private (mode 600).\n"
@@ -255,29 +348,19 @@ void write_man(std::ostream& out) {
 void write_commands_markdown(std::ostream& out) {
     out << "# TALO command reference\n\n"
            "Generated from the keyword tables. Keywords may be abbreviated to any unique prefix; "
-           "`?` at any point lists what may follow. *Italics* name a value.\n\n";
+           "`?` at any point lists what may follow. *Italics* name a value; `[A] [B]` are options in any "
+           "order, `A|B` one of the values, `{ A | B }` one of the ways on.\n\n";
     each_entry(Corvane_kwt, [&](const _kw_desc* top) {
-        if (!visible(top)) return;
-        out << "## " << top->text << "\n\n";
+        if (!documented(top)) return;
+        out << "## " << top->text << (visible(top) ? "" : " (typed in full; not listed by `?`)") << "\n\n";
         if (!top->next) {
             out << "`" << top->text << "` takes nothing more.\n\n";
             return;
         }
+        syntax_walk walk(false);
         each_entry(top->next, [&](const _kw_desc* second) {
-            if (!visible(second)) return;
-            if (second->flags & kw_free_text) {
-                out << "- `" << top->text << "` *" << second->text << "*";
-                std::string next = what_follows(second->next, false);
-                if (!next.empty()) out << ", then " << next;
-                out << "\n";
-                return;
-            }
-            out << "- `" << top->text << " " << second->text << ((second->flags & kw_assign) ? "=" : "") << "`";
-            std::string value = value_of(second, false);
-            std::string next = what_follows(second->next, false);
-            if (!value.empty()) out << " " << value;
-            if (!next.empty()) out << (value.empty() ? " " : ", then ") << next;
-            out << "\n";
+            if (!visible(second) && !(second->flags & kw_hidden && !visible(top))) return;
+            out << "- " << top->text << " " << walk.entry(top->next, second) << "\n";
         });
         out << "\n";
     });
