@@ -6,19 +6,55 @@ set -u
 source "$1" || exit 1
 failed=0
 
-# expect "LINE" "OFFERED..." — LINE's last word is the one being completed.
+# expect "LINE" "OFFERED..." — talo "LINE<Tab>: LINE is one argument, typed
+# inside its quote as a command is; OFFERED are the words that would
+# complete its last word (each reply is LINE up to that word, then the word,
+# then a blank or, after "=", nothing). A LINE starting "-" is program
+# options, words of their own.
 expect() {
     local line=$1 want=$2
-    read -ra COMP_WORDS <<<"$(sed 's/=/ = /g' <<<"$line")"
-    COMP_WORDS=(talo "${COMP_WORDS[@]}")
-    [[ $line == *" " || -z $line ]] && COMP_WORDS+=("")
+    if [[ $line == -* ]]; then
+        read -ra COMP_WORDS <<<"$line"
+        COMP_WORDS=(talo "${COMP_WORDS[@]}")
+        [[ $line == *" " ]] && COMP_WORDS+=("")
+    else
+        COMP_WORDS=(talo "\"$line")
+    fi
     COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
-    [[ $line == *= ]] && COMP_WORDS[COMP_CWORD]="="
     COMPREPLY=()
     _talo
-    local got="${COMPREPLY[*]}"
+    local before=${line%"${line##*[ =]}"} got= reply word
+    # A single match comes with a twin one blank longer, which keeps the quote open.
+    [[ ${#COMPREPLY[@]} -eq 2 && ${COMPREPLY[1]} == "${COMPREPLY[0]} " ]] && COMPREPLY=("${COMPREPLY[0]}")
+    for reply in "${COMPREPLY[@]}"; do
+        word=$reply
+        if [[ $line != -* ]]; then
+            [[ $word == "$before"* ]] || { echo "\"$line\": a reply that changes the line: \"$reply\""; failed=1; }
+            word=${word#"$before"}
+            [[ $word == *= || $word == *" " ]] || { echo "\"$line\": \"$reply\" ends in neither a blank nor ="; failed=1; }
+            word=${word% }
+        fi
+        got+="${got:+ }$word"
+    done
     if [[ $got != "$want" ]]; then
         echo "\"$line\": offered \"$got\", expected \"$want\""
+        failed=1
+    fi
+}
+
+# expect_bare WORD... "REPLIES" — talo WORD... <Tab>, unquoted: each word is a
+# command of its own, the last a first word being typed; REPLIES exactly.
+expect_bare() {
+    local want=${*: -1}
+    COMP_WORDS=(talo "${@:1:$#-1}")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    COMPREPLY=()
+    _talo
+    local got
+    got=$(printf '[%s]' "${COMPREPLY[@]}")
+    [[ ${#COMPREPLY[@]} -eq 0 ]] && got=
+    if [[ $got != "$want" ]]; then
+        echo "talo ${*:1:$#-1}<Tab>: replied \"$got\", expected \"$want\""
         failed=1
     fi
 }
@@ -40,4 +76,13 @@ expect "ADD VDISK v WAIT" "WAIT_FOR_COMPLETION"
 expect "-" "--check --diff --rehearse --output --help --version -h"
 expect "--output " "json text"
 expect "--rehearse --" "--manager --user --system --on"
+# Whole replies: inside the quote the line so far is kept; a bare first word
+# opens the quote; a bare later word is a command of its own, and "V" starts none.
+expect_bare '"SHOW V' '[SHOW VDISK ][SHOW VDISK  ]'
+expect_bare '"sel sys' '[sel SYSTEM ][sel SYSTEM  ]'
+expect_bare 'SH' '["SHOW ]["SHUTDOWN ]'
+expect_bare 'SHO' '["SHOW ]'
+expect_bare 'SHOW' 'V' ''
+expect_bare '"SHOW VDISK' '"SHOW V' '[SHOW VDISK ][SHOW VDISK  ]'
+expect_bare "'SET OPTIONS RET" "[SET OPTIONS RETRIES=][SET OPTIONS RETRIES= ]"
 exit $failed

@@ -449,8 +449,19 @@ _talo() {
         else COMPREPLY=($(compgen -f -- "$cur")); fi
         return
     fi
-    for ((i = 1; i < COMP_CWORD; i++)); do
-        w=${COMP_WORDS[i]}
+    # Each argument is one whole command: the word being completed is the
+    # command typed so far, inside its quote; a bare word is a command's
+    # first word, and its completion opens the quote, so what it gives runs.
+    local quote= text=$cur open='"'
+    if [[ $cur == [\"\']* ]]; then quote=${cur:0:1}; text=${cur:1}; open=; fi
+    local -a cw
+    read -ra cw <<<"${text//=/ = }"
+    [[ $text == *" " || $text == *= || -z $text ]] && cw+=("")
+    local n=$((${#cw[@]} - 1))
+    local part=${cw[n]}
+    [[ -z $quote && $n -gt 0 ]] && return
+    for ((i = 0; i < n; i++)); do
+        w=${cw[i]}
         [[ $w == "=" ]] && continue
         if [[ $skip -eq 1 ]]; then skip=0; continue; fi
         [[ $_talo_node -lt 0 ]] && return
@@ -459,14 +470,18 @@ _talo() {
     done
     [[ $skip -eq 1 || $_talo_node -lt 0 ]] && return
     local -n words=_talo_w_$_talo_node flags=_talo_f_$_talo_node
-    local offer=() up=${cur^^}
+    local offer=() up=${part^^} before=${text:0:${#text}-${#part}}
     for i in "${!words[@]}"; do
         [[ ${words[i]} == "$up"* ]] || continue
         [[ ${flags[i]} == *h* && ${words[i]} != "$up" ]] && continue
-        if [[ ${flags[i]} == *a* ]]; then offer+=("${words[i]}="); else offer+=("${words[i]}"); fi
+        if [[ ${flags[i]} == *a* ]]; then offer+=("$open$before${words[i]}="); else offer+=("$open$before${words[i]} "); fi
     done
+    # Inside a quote, readline closes it after a single match, and the
+    # command typed on would fall outside it: a second match one blank
+    # longer keeps it open (only their common part is inserted).
+    [[ ${#offer[@]} -eq 1 && -n $quote ]] && offer+=("${offer[0]} ")
     COMPREPLY=("${offer[@]}")
-    [[ ${#offer[@]} -eq 1 && ${offer[0]} == *= ]] && compopt -o nospace 2>/dev/null
+    compopt -o nospace 2>/dev/null
 }
 complete -F _talo talo
 )BASH";

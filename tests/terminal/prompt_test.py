@@ -381,9 +381,36 @@ def interrupt_during_a_request(pane):
     pane.dead_status()
 
 
+def bash_completes_whole_commands(args):
+    """talo's bash completion in a real bash: each argument one command."""
+    pane = Pane(args.tmux, "talo-bash-%d" % os.getpid(),
+                "bash --norc --noprofile", {"TERM": "screen", "LC_ALL": "C", "PS1": "$ "})
+    try:
+        pane.wait(lambda s: "$" in s, "the shell")
+        # A stand-in for talo that shows its arguments.
+        pane.type("source %s; talo() { printf '[%%s]\\n' \"$@\"; }" % args.completion)
+        pane.keys("Enter")
+        # A bare first word opens the quote; inside it the command goes on,
+        # the quote stays open, and Enter runs it as one argument.
+        pane.type("talo SHO")
+        pane.keys("Tab")
+        pane.wait(lambda s: pane.last_line().endswith('talo "SHOW '), "the first word completed inside an opened quote")
+        pane.type("VD")
+        pane.keys("Tab")
+        pane.wait(lambda s: pane.last_line().endswith('"SHOW VDISK '), "the second word, the quote still open")
+        pane.type("FU")
+        pane.keys("Tab")
+        pane.wait(lambda s: pane.last_line().endswith('"SHOW VDISK FULL '), "the third word")
+        pane.type('"')
+        pane.keys("Enter")
+        pane.wait(lambda s: "[SHOW VDISK FULL ]" in s, "one argument")
+    finally:
+        pane.close()
+
+
 def main():
     parser = argparse.ArgumentParser()
-    for name in ("talo", "sim", "probe", "tmux", "libedit"):
+    for name in ("talo", "sim", "probe", "tmux", "libedit", "completion"):
         parser.add_argument("--" + name, required=True)
     args = parser.parse_args()
 
@@ -399,6 +426,13 @@ def main():
         no_completion = "completion offers nothing for \"SH\" yet"
 
     run = Run(args)
+    try:
+        bash_completes_whole_commands(args)
+        print("passed  bash completes one whole command per argument")
+        run.passed += 1
+    except AssertionError as e:
+        print("FAILED  bash completes one whole command per argument: %s" % e)
+        run.failed += 1
     sim = subprocess.Popen([args.sim, "--address", SIM_ADDRESS], stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL)
     try:
