@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "corvane_history.h"
@@ -69,8 +70,33 @@ int terminal_width() {
     return 80;
 }
 
-// The choices in columns across the screen, as a shell lists them.
-void list_choices(const std::vector<std::string>& choices) {
+int terminal_height() {
+    struct winsize ws{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0) return ws.ws_row;
+    return 24;
+}
+
+// Object paths complete one folder level at a time: a choice is cut after
+// the first backslash past what is typed (the folder, still open), and the
+// same folder is offered once.
+std::vector<std::string> one_level(const std::vector<std::string>& choices, const std::string& typed) {
+    std::vector<std::string> out;
+    std::set<std::string> seen;
+    for (const std::string& c : choices) {
+        std::string shown = c;
+        size_t slash = c.size() > typed.size() ? c.find('\\', typed.size()) : std::string::npos;
+        // Only a name that goes on past the folder is cut (a folder's own
+        // name ends in its backslash, or in it and a closing quote).
+        if (slash != std::string::npos && slash + 1 < c.size() && c.compare(slash + 1, std::string::npos, "\"") != 0)
+            shown = c.substr(0, slash + 1);
+        if (seen.insert(shown).second) out.push_back(shown);
+    }
+    return out;
+}
+
+// The choices, sorted, in columns across the screen, as a shell lists them.
+void list_choices(std::vector<std::string> choices) {
+    std::sort(choices.begin(), choices.end());
     size_t widest = 0;
     for (const std::string& c : choices) widest = std::max(widest, c.size());
     size_t column = widest + 2;
@@ -111,6 +137,27 @@ struct ss_line_editor::impl {
         return self->complete_here();
     }
 
+    // More than a screenful is listed only when asked for, as a shell does.
+    bool worth_listing(const std::vector<std::string>& choices) {
+        size_t widest = 0;
+        for (const std::string& c : choices) widest = std::max(widest, c.size());
+        size_t per_line = std::max<size_t>(1, static_cast<size_t>(terminal_width()) / (widest + 2));
+        size_t rows = (choices.size() + per_line - 1) / per_line;
+        if (rows < static_cast<size_t>(terminal_height())) return true;
+        std::fprintf(stdout, "\nDisplay all %zu possibilities? (y or n)", choices.size());
+        std::fflush(stdout);
+        for (;;) {
+            wchar_t answer = 0;
+            if (el_wgetc(el, &answer) != 1) return false;
+            if (answer == L'y' || answer == L'Y' || answer == L' ') return true;
+            if (answer == L'n' || answer == L'N' || answer == 0x7f || answer == L'\x07' || answer == 3) {
+                std::fputs("\n", stdout);
+                std::fflush(stdout);
+                return false;
+            }
+        }
+    }
+
     unsigned char complete_here() {
         const LineInfo* info = el_line(el);
         std::string before(info->buffer, static_cast<size_t>(info->cursor - info->buffer));
@@ -118,6 +165,7 @@ struct ss_line_editor::impl {
         ss_completion found = ss_complete_line(Corvane_kwt, pb, before, before.size());
         size_t start = std::min(found.word_start, before.size());
         std::string typed = before.substr(start);
+        found.choices = one_level(found.choices, typed);
 
         auto replace_word = [&](const std::string& with) {
             el_deletestr(el, static_cast<int>(typed.size()));
@@ -125,8 +173,10 @@ struct ss_line_editor::impl {
         };
         if (found.choices.size() == 1) {
             const std::string& only = found.choices.front();
-            // A keyword taking a value ends in "="; the value follows at once.
-            replace_word(!only.empty() && only.back() == '=' ? only : only + " ");
+            // A keyword taking a value ends in "=", a folder in its backslash:
+            // what follows comes at once.
+            bool goes_on = !only.empty() && (only.back() == '=' || only.back() == '\\');
+            replace_word(goes_on ? only : only + " ");
             after_last_tab.clear();
             return CC_REFRESH;
         }
@@ -139,6 +189,7 @@ struct ss_line_editor::impl {
             }
             after_last_tab = before;
             if (!again) return CC_REFRESH_BEEP;
+            if (!worth_listing(found.choices)) return CC_REDISPLAY;
             list_choices(found.choices);
             return CC_REDISPLAY;
         }

@@ -28,13 +28,13 @@ class Pane:
     """One talo session in a tmux server of its own (its own socket), so no
     other tmux on the machine is touched."""
 
-    def __init__(self, tmux, socket_name, command, env):
+    def __init__(self, tmux, socket_name, command, env, size=(120, 50)):
         self.tmux = tmux
         self.base = [tmux, "-L", socket_name, "-f", "/dev/null"]
         env_words = ["env"] + ["%s=%s" % kv for kv in env.items()]
         # The shell says how talo ended: tmux does not always know a dead
         # pane's status.
-        self.run("new-session", "-d", "-x", "120", "-y", "50", "-s", "talo",
+        self.run("new-session", "-d", "-x", str(size[0]), "-y", str(size[1]), "-s", "talo",
                  " ".join(env_words + [command, ";", "echo", ENDED + "$?"]))
         # A dead pane stays, so its last screen and exit status can be read.
         self.run("set-option", "-t", "talo", "remain-on-exit", "on")
@@ -94,18 +94,18 @@ class Run:
         self.passed = 0
         self.skipped = 0
 
-    def session(self, env=None, after=None):
+    def session(self, env=None, after=None, size=(120, 50)):
         self.sessions += 1
         env = dict({"HOME": self.home, "TERM": "screen", "LC_ALL": "C"}, **(env or {}))
         command = self.args.talo + (" ; " + after if after else "")
-        return Pane(self.args.tmux, "%s-%d" % (self.socket, self.sessions), command, env)
+        return Pane(self.args.tmux, "%s-%d" % (self.socket, self.sessions), command, env, size)
 
-    def case(self, name, body, skip_reason=None, env=None, after=None):
+    def case(self, name, body, skip_reason=None, env=None, after=None, size=(120, 50)):
         if skip_reason:
             print("SKIPPED %s: %s" % (name, skip_reason))
             self.skipped += 1
             return
-        pane = self.session(env, after)
+        pane = self.session(env, after, size)
         try:
             pane.wait_count(PROMPT, 1)
             body(pane)
@@ -291,6 +291,50 @@ def tab_completes_system_names(pane):
     end_session(pane)
 
 
+def tab_lists_a_screenful_when_asked(pane):
+    # 14 commands, one a line on a pane 20 wide and 10 high: more than a
+    # screenful, so a second Tab asks; "n" lists nothing, "y" lists them sorted.
+    pane.keys("Tab")
+    pane.keys("Tab")
+    pane.wait(lambda s: "Display all 14 possibilities? (y or n)" in s, "the question")
+    pane.type("n")
+    text = pane.wait(lambda s: pane.last_line().rstrip() == PROMPT.rstrip(), "the prompt again")
+    expect("SHUTDOWN" not in text, "listed after n:\n" + text)
+    pane.keys("Tab")
+    pane.keys("Tab")
+    pane.wait_count("possibilities?", 2)
+    pane.type("y")
+    text = pane.wait(lambda s: "SHUTDOWN" in s, "the listing")
+    lines = [l.strip() for l in text.split("\n") if l.strip()]
+    listed = lines[lines.index("ADD"):lines.index("SHUTDOWN") + 1]
+    expect(listed == sorted(listed) and len(listed) == 14, "not the 14, sorted:\n" + text)
+    pane.keys("C-d")
+    pane.dead_status()
+
+
+def tab_completes_a_folder_at_a_time(pane):
+    log_in(pane)
+    pane.type("SELECT SYSTEM Cheetah")
+    pane.keys("Enter")
+    pane.wait(lambda s: pane.last_line().rstrip() == "Cheetah>", "Cheetah selected")
+    pane.type("SHOW VDISK")
+    pane.keys("Enter")
+    pane.wait(lambda s: "orders" in s and pane.last_line().rstrip() == "Cheetah>", "the virtual disks listed")
+    pane.type('SHOW VDISK "\\Virtual Disks\\')
+    pane.keys("Tab")
+    pane.keys("Tab")
+    text = pane.wait(lambda s: '"\\Virtual Disks\\orders\\' in s, "the folders listed")
+    expect("ACTIVE" not in text.split("SHOW VDISK \"")[-1], "listed past the folder level:\n" + text)
+    pane.type("Fin")
+    pane.keys("Tab")
+    pane.wait(lambda s: pane.last_line().endswith('SHOW VDISK "\\Virtual Disks\\Finance\\'), "one folder further")
+    pane.keys("Tab")
+    pane.wait(lambda s: pane.last_line().endswith('"\\Virtual Disks\\Finance\\ledger\\'), "and one more")
+    pane.keys("C-u")
+    pane.keys("C-d")
+    pane.dead_status()
+
+
 def end_session(pane):
     pane.keys("C-u")
     # Ctrl-D only once the editor has emptied the line: under load it could
@@ -455,6 +499,9 @@ def main():
         run.case("Tab lists SH's two endings, completes SHO and lists SHOW's options", tab_completes_keywords,
                  no_completion)
         run.case("Tab completes a system name", tab_completes_system_names, no_completion)
+        run.case("Tab asks before listing more than a screenful, and lists sorted", tab_lists_a_screenful_when_asked,
+                 no_completion, size=(20, 10))
+        run.case("Tab completes an object path a folder at a time", tab_completes_a_folder_at_a_time, no_completion)
     finally:
         sim.terminate()
         try:
