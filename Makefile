@@ -12,7 +12,8 @@ DEVELOPER := -DTALO_WERROR=ON $(CMAKE_ARGS)
 
 PREFIX  ?= /usr/local
 
-.PHONY: all programs configure install test unit-test asan-test fuzz-test matrix demo bench clean
+.PHONY: all programs configure install test unit-test asan-test fuzz-test matrix demo bench clean \
+        packages-demo packages-test
 
 # Configuring again when the cache exists is quick, and it recovers from a
 # configure step that failed half-way.
@@ -27,9 +28,19 @@ all: configure
 programs: configure
 	cmake --build $(BUILD) -j $(JOBS) --target talo talo-sim talo-docs
 
+# The Debian packages each needs, installed first when some are missing
+# (scripts/install-packages.sh says what it installs, through sudo when not
+# root), so a bare machine with make gets that far by itself.
+packages-demo:
+	@bash scripts/install-packages.sh demo
+
+packages-test:
+	@bash scripts/install-packages.sh test
+
 # Every test, then every test again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then a short run of each fuzz target.
-test: unit-test asan-test fuzz-test
+test: packages-test
+	@$(MAKE) --no-print-directory unit-test asan-test fuzz-test
 
 unit-test:
 	cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(DEVELOPER) \
@@ -70,7 +81,8 @@ install:
 	cmake --build $(BUILD) -j $(JOBS) --target talo talo-sim talo-docs
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
-demo: programs
+demo: packages-demo
+	@$(MAKE) --no-print-directory programs
 	@sh examples/demo.sh $(BUILD)
 
 bench: all

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages TALO needs that this machine lacks.
+# Installs the Debian packages TALO needs that this machine lacks; `make demo`
+# and `make test` run it first, so a bare Debian machine with make and git
+# gets the rest by itself.
 #   scripts/install-packages.sh demo   what `make demo` needs (compiler, CMake, OpenSSL, nlohmann-json)
 #   scripts/install-packages.sh test   that and what `make test` needs besides
 # Run as root (or through sudo); packages already installed are left alone.
@@ -30,8 +32,14 @@ done
 if ((${#missing[@]} == 0)); then
   exit 0
 fi
-echo "Installing: ${missing[*]}"
+echo "Installing the Debian packages this needs and the machine lacks: ${missing[*]}"
 sudo=()
-if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "$0: not root and no sudo: install them as root (apt-get install ${missing[*]}), then run this again" >&2
+    exit 1
+  fi
+  sudo=(sudo)
+fi
 "${sudo[@]}" apt-get update -q
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
