@@ -157,19 +157,24 @@ void drop_arguments(int& argc, char** argv, int at, int count) {
     argc -= count;
 }
 
-// The commands of the run, from the invocation line or the keyboard, as
-// JSON Lines: 0 all succeeded, 1 some failed, 2 a command file unreadable.
+// The run's commands: the invocation line's, or with none the keyboard's.
+void run_commands(_parseblk* pb, int argc, char** argv) {
+    if (argc <= 1) {
+        input_source = input_keyboard;
+        ss_commands_from_keyboard(pb);
+    } else {
+        input_source = input_invoke_line;
+        ss_commands_from_invoke_line(pb, argc, argv);
+    }
+}
+
+// The commands of the run as JSON Lines: 0 all succeeded, 1 some failed,
+// 2 a command file unreadable.
 int json_commands(_parseblk* pb, int argc, char** argv) {
     int status = 0;
     {
         ss_json_run run(stdout);
-        if (argc <= 1) {
-            input_source = input_keyboard;
-            ss_commands_from_keyboard(pb);
-        } else {
-            input_source = input_invoke_line;
-            ss_commands_from_invoke_line(pb, argc, argv);
-        }
+        run_commands(pb, argc, argv);
         status = ss_unreadable_command_files() != 0 ? 2 : run.any_failed() ? 1 : 0;
     }
     ss_session_destroy(pb);
@@ -215,14 +220,7 @@ int ss_main(int argc, char** argv) {
     EMClientAPITNGSetBlockMode(1);
     if (json) return json_commands(pb, argc, argv);
     std::fprintf(ss_out(), "\n\nTALO Build %s for veltra quillon dorn %s\n", build_number, build_version);
-
-    if (argc <= 1) {
-        input_source = input_keyboard;
-        ss_commands_from_keyboard(pb);
-    } else {
-        input_source = input_invoke_line;
-        ss_commands_from_invoke_line(pb, argc, argv);
-    }
+    run_commands(pb, argc, argv);
 
     uint32_t flags = pb->state->session_flags;
     bool stopped = flags & stopped_on_error;

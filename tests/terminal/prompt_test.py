@@ -361,12 +361,16 @@ def wait_for_sim(proc):
 TERMINAL_ECHO = "stty -a | tr ' ;' '\\n\\n' | grep -x -e echo -e -echo | sed 's/^/terminal: /'"
 
 
-def password_prompt(pane):
-    # No PASSWORD=, no file, no TALO_PASSWORD: talo asks, and the typing is
-    # not shown; the password is the one the simulator takes.
+def ask_for_the_password(pane):
     pane.type("SELECT MANAGER %s USERNAME=administrator" % SIM_ADDRESS)
     pane.keys("Enter")
     pane.wait(lambda s: pane.last_line().rstrip() == "Password:", "the password prompt")
+
+
+def password_prompt(pane):
+    # No PASSWORD=, no file, no TALO_PASSWORD: talo asks, and the typing is
+    # not shown; the password is the one the simulator takes.
+    ask_for_the_password(pane)
     pane.type("password")
     pane.keys("Enter")
     pane.wait_count(PROMPT, 2)
@@ -382,9 +386,7 @@ def password_prompt(pane):
 
 
 def password_prompt_interrupted(pane):
-    pane.type("SELECT MANAGER %s USERNAME=administrator" % SIM_ADDRESS)
-    pane.keys("Enter")
-    pane.wait(lambda s: pane.last_line().rstrip() == "Password:", "the password prompt")
+    ask_for_the_password(pane)
     pane.type("half")
     pane.keys("C-c")
     text = pane.wait(lambda s: "Error: Interrupted" in s and pane.last_line().rstrip() == PROMPT.rstrip(),
