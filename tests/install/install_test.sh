@@ -43,6 +43,11 @@ check_tree() {
 
 if cmake --install "$build" --prefix "$scratch/prefix" >"$scratch/cmake.log" 2>&1; then
   check_tree "$scratch/prefix"
+  # The installed demo runs from the installed tree: talo on PATH, talo-sim beside it.
+  if [ -x "$scratch/prefix/bin/talo-sim" ]; then
+    PATH="$scratch/prefix/bin:$PATH" sh "$scratch/prefix/share/doc/talo/examples/demo.sh" >"$scratch/demo.log" 2>&1 ||
+      { tail -20 "$scratch/demo.log"; fail "the installed demo.sh failed"; }
+  fi
 else
   cat "$scratch/cmake.log"
   fail "cmake --install --prefix failed"
