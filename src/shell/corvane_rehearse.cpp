@@ -432,9 +432,22 @@ bool is_lun_line(const ss_scratch_parse& parsed) {
            parsed.words[1].entry->text == ss_text_lun;
 }
 
+// A SET HOST that gives a host more ports or other settings, and keeps its
+// name: the list of hosts stays as it was.
+bool is_host_setting(const ss_scratch_parse& parsed) {
+    const std::vector<word>& w = parsed.words;
+    if (w.size() < 2 || w[0].entry->text != ss_text_set || w[1].entry->text != ss_text_host) return false;
+    for (const word& each : w)
+        if (each.entry->text == ss_text_name) return false;
+    return true;
+}
+
 // Runs a capture's step script into the copy line by line; with
-// `luns_last`, its ADD LUN lines after the others. A failure is reported as
-// FILE:LINE: and the message.
+// `luns_last` (a Step1A), its SET HOST lines after its other lines and its
+// ADD LUN lines after those: every host is added before any is set, so the
+// host list is read once for all of them, and the virtual disk list once
+// for the LUNs. Each object's own lines keep their order. A failure is
+// reported as FILE:LINE: and the message.
 bool replay_script(phase_session& phase, const std::string& file, bool luns_last, std::string& why) {
     const char* reason = "";
     FILE* in = ss_open_for_reading(file.c_str(), &reason);
@@ -446,7 +459,7 @@ bool replay_script(phase_session& phase, const std::string& file, bool luns_last
         long number;
         std::string text;
         int changes;
-        bool lun;
+        int group;  // 0 the others, 1 host settings, 2 LUNs
     };
     std::vector<command> commands;
     char line[ss_max_line + 1];
@@ -459,10 +472,13 @@ bool replay_script(phase_session& phase, const std::string& file, bool luns_last
         while (*text == ' ') ++text;
         if (*text == '\0' || *text == '!') continue;
         ss_scratch_parse parsed = ss_parse_in_scratch(line);
-        commands.push_back({number, line, changed_kind(parsed), luns_last && is_lun_line(parsed)});
+        bool setting = is_host_setting(parsed);
+        int group = !luns_last ? 0 : is_lun_line(parsed) ? 2 : setting ? 1 : 0;
+        commands.push_back({number, line, setting ? -1 : changed_kind(parsed), group});
     }
     std::fclose(in);
-    std::stable_partition(commands.begin(), commands.end(), [](const command& c) { return !c.lun; });
+    std::stable_sort(commands.begin(), commands.end(),
+                     [](const command& a, const command& b) { return a.group < b.group; });
     for (const command& c : commands) {
         std::string message;
         if (!phase.run(c.text, message)) {
